@@ -1,0 +1,52 @@
+#include "Form1.h"
+
+#include "ErrorTraps.h"
+#include "Form3.h"
+#include "Form6.h"
+#include "Look.h"
+#include "Platform.h"
+#include "SettingsFile.h"
+#include "WindowSet.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace fumikura {
+
+Form1::Form1(WindowSet& windows)
+    : Window(windows, {7740, 6225}, QPoint(3540, 2670),
+             Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString());
+
+    // The title art starts 16 pixels above the client area; the window cuts off its edges.
+    Image1 =
+        addPicture("Image1", artwork(QStringLiteral("splash.jpg")), twips(0, -240, 8250, 6540));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1500);
+    // A precise timer never fires early, so the splash stays its full 1.5 seconds.
+    Timer1->setTimerType(Qt::PreciseTimer);
+    on(Timer1, &QTimer::timeout, [this] { Timer1_Timer(); });
+    Timer1->start();
+}
+
+void Form1::Form_Load() {
+    const DrivePaths drive = windows().platform().drivePaths();
+    resumeNext([&] {
+        const QString server = readSettingsValue(drive.localPath(paths::kServerFileRead));
+        windows().reach<Form6>().Label3->setText(server);
+    });
+    resumeNext([&] {
+        const QString address = readSettingsValue(drive.localPath(paths::kAddressFile));
+        windows().reach<Form6>().Label4->setText(address);
+    });
+    resumeNext([&] { windows().show<Form3>(); });
+}
+
+void Form1::Timer1_Timer() {
+    windows().close<Form1>();
+}
+
+} // namespace fumikura

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Window.h"
+
+class QLabel;
+class QTimer;
+
+namespace fumikura {
+
+// The splash window. Its load handler is the start-up: it reads the two install-folder settings
+// into the settings window's current-value labels and shows the main window. Its timer, running
+// from the window's creation, closes it 1500 ms later.
+class Form1 : public Window {
+    Q_OBJECT
+public:
+    explicit Form1(WindowSet& windows);
+
+    void Form_Load();
+    void Timer1_Timer();
+
+    QLabel* Image1;
+    QTimer* Timer1;
+};
+
+} // namespace fumikura

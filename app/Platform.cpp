@@ -1,0 +1,18 @@
+#include "Platform.h"
+
+#include "Look.h"
+
+#include <QMessageBox>
+
+namespace fumikura {
+
+DrivePaths DesktopPlatform::drivePaths() const {
+    return DrivePaths::forUser();
+}
+
+void DesktopPlatform::showError(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace fumikura

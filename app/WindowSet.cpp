@@ -1,0 +1,86 @@
+#include "WindowSet.h"
+
+#include "Form1.h"
+#include "Form3.h"
+#include "Form6.h"
+#include "Platform.h"
+
+#include <QCoreApplication>
+
+namespace fumikura {
+
+WindowSet::WindowSet(Platform& platform) : platform_(platform) {}
+
+WindowSet::~WindowSet() {
+    std::apply([](auto*... form) { (delete form, ...); }, forms_);
+    for (const QPointer<Window>& window : closing_)
+        delete window.data();
+}
+
+void WindowSet::start() {
+    platform_.drivePaths().makeFolder(paths::kInstallFolder);
+    reach<Form1>();
+    show<Form1>();
+}
+
+template <class F> F& WindowSet::reach() {
+    F*& form = slot<F>();
+    if (!form) {
+        form = new F(*this);
+        // The window counts as present while its load handler runs, as it reaches other windows.
+        if constexpr (requires(F & f) { f.Form_Load(); }) {
+            F* loading = form;
+            loading->runHandler([loading] { loading->Form_Load(); });
+        }
+    }
+    return *form;
+}
+
+template <class F> F* WindowSet::find() const {
+    return std::get<F*>(forms_);
+}
+
+template <class F> F& WindowSet::show() {
+    F& form = reach<F>();
+    form.show();
+    form.raise();
+    form.activateWindow();
+    return form;
+}
+
+template <class F> void WindowSet::close() {
+    if (F* form = slot<F>())
+        close(*form);
+}
+
+void WindowSet::close(Window& window) {
+    bool found = false;
+    std::apply(
+        [&](auto*&... form) { ((form == &window ? (form = nullptr, found = true) : false), ...); },
+        forms_);
+    if (!found)
+        return;
+    window.hide();
+    window.deleteLater();
+    closing_.erase(std::remove_if(closing_.begin(), closing_.end(),
+                                  [](const QPointer<Window>& w) { return w.isNull(); }),
+                   closing_.end());
+    closing_.emplace_back(&window);
+}
+
+void WindowSet::end() {
+    ended_ = true;
+    QCoreApplication::exit(0);
+}
+
+#define FUMIKURA_WINDOW_VERBS(F)                                                                   \
+    template F& WindowSet::reach<F>();                                                             \
+    template F* WindowSet::find<F>() const;                                                        \
+    template F& WindowSet::show<F>();                                                              \
+    template void WindowSet::close<F>();
+FUMIKURA_WINDOW_VERBS(Form1)
+FUMIKURA_WINDOW_VERBS(Form3)
+FUMIKURA_WINDOW_VERBS(Form6)
+#undef FUMIKURA_WINDOW_VERBS
+
+} // namespace fumikura

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+#include <tuple>
+#include <vector>
+
+namespace fumikura {
+
+class Platform;
+class Window;
+class Form1;
+class Form3;
+class Form6;
+
+// Owns the program's windows, one instance of each at most, and the verbs by which they come and
+// go. A window is absent (not created), hidden, or visible.
+//
+// - reach<F>() creates F hidden when it is absent, running its Form_Load if it has one, and
+//   returns it; a hidden or visible window is returned as it is.
+// - show<F>() reaches F, makes it visible, brings it to the front and gives it the focus.
+// - close<F>() destroys F with everything typed into it: the next reach builds it afresh. The
+//   frame's close box is the same close.
+// - end() leaves the event loop at once: no further handler runs, nothing is saved.
+//
+// Handlers reach other windows only through this object; there are no other globals.
+class WindowSet {
+public:
+    explicit WindowSet(Platform& platform);
+    ~WindowSet();
+    WindowSet(const WindowSet&) = delete;
+    WindowSet& operator=(const WindowSet&) = delete;
+
+    Platform& platform() const { return platform_; }
+
+    // The start-up: the install folder is made where missing, the splash window is created (its
+    // load handler reads the settings and shows the main window), then the splash is shown.
+    void start();
+
+    template <class F> F& reach();
+    template <class F> F* find() const; // nullptr while F is absent
+    template <class F> F& show();
+    template <class F> void close();
+    void close(Window& window);
+    void end();
+    bool ended() const { return ended_; }
+
+private:
+    template <class F> F*& slot() { return std::get<F*>(forms_); }
+
+    Platform& platform_;
+    std::tuple<Form1*, Form3*, Form6*> forms_{};
+    // Closed windows wait here for their deferred deletion (a handler may be closing its own
+    // window), so that none outlives the set.
+    std::vector<QPointer<Window>> closing_;
+    bool ended_ = false;
+};
+
+} // namespace fumikura

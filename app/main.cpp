@@ -1,0 +1,17 @@
+#include "Look.h"
+#include "Platform.h"
+#include "WindowSet.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fumikura"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("fumikura"));
+    fumikura::installLook(app);
+
+    fumikura::DesktopPlatform platform;
+    fumikura::WindowSet windows(platform);
+    windows.start();
+    return QApplication::exec();
+}

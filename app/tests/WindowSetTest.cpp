@@ -1,0 +1,97 @@
+// The verbs every window obeys: reach, show, close, end.
+
+#include "WindowSet.h"
+
+#include "Form3.h"
+#include "Form6.h"
+#include "RichTextBox.h"
+#include "TestPlatform.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace fumikura;
+using fumikura::testing::TestPlatform;
+
+namespace {
+
+class WindowSetTest : public ::testing::Test {
+protected:
+    // Runs the event loop with `action` queued, and returns exec()'s code; a loop that nothing ends
+    // is stopped after a few seconds with the code -1.
+    static int runEventLoop(const std::function<void()>& action) {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        watchdog.start(5000);
+        QTimer::singleShot(0, qApp, action);
+        return QApplication::exec();
+    }
+
+    TestPlatform platform_;
+    WindowSet windows_{platform_};
+};
+
+TEST_F(WindowSetTest, reachCreatesHiddenOnceAndRunsTheLoadHandler) {
+    EXPECT_EQ(windows_.find<Form3>(), nullptr);
+    Form3& main = windows_.reach<Form3>();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(&windows_.reach<Form3>(), &main);
+    // Form_Load has run: it sets the reading output's font size.
+    EXPECT_DOUBLE_EQ(main.RichTextBox2->font().pointSizeF(), 15.0);
+}
+
+TEST_F(WindowSetTest, showingAVisibleWindowAgainKeepsWhatWasTyped) {
+    Form6& first = windows_.show<Form6>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    QTest::keyClicks(first.Text1, QStringLiteral("smtp.example.jp"));
+    Form6& second = windows_.show<Form6>();
+    EXPECT_EQ(&second, &first);
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_EQ(second.Text1->text(), QStringLiteral("smtp.example.jp"));
+}
+
+TEST_F(WindowSetTest, closeDestroysAndTheNextShowBuildsAfresh) {
+    Form6& first = windows_.show<Form6>();
+    first.Label3->setText(QStringLiteral("server"));
+    first.Text1->setText(QStringLiteral("typed"));
+    QPointer<Form6> old(&first);
+
+    windows_.close<Form6>();
+    EXPECT_EQ(windows_.find<Form6>(), nullptr);
+    EXPECT_FALSE(old->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 2000));
+
+    Form6& fresh = windows_.show<Form6>();
+    EXPECT_TRUE(fresh.isVisible());
+    EXPECT_EQ(fresh.Label3->text(), QString());
+    EXPECT_EQ(fresh.Text1->text(), QString());
+}
+
+TEST_F(WindowSetTest, closingThroughTheFrameIsTheSameClose) {
+    Form6& settings = windows_.show<Form6>();
+    settings.Text1->setText(QStringLiteral("typed"));
+    EXPECT_TRUE(settings.close());
+    EXPECT_EQ(windows_.find<Form6>(), nullptr);
+    EXPECT_EQ(windows_.reach<Form6>().Text1->text(), QString());
+}
+
+TEST_F(WindowSetTest, endLeavesTheEventLoopWithOtherWindowsOpen) {
+    windows_.show<Form3>();
+    windows_.show<Form6>();
+    bool ranAfterEnd = false;
+    const int code = runEventLoop([&] {
+        windows_.end();
+        // Nothing runs once the program has ended, not even a handler already on its way.
+        windows_.find<Form3>()->runHandler([&] { ranAfterEnd = true; });
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(windows_.ended());
+    EXPECT_FALSE(ranAfterEnd);
+}
+
+} // namespace

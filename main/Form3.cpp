@@ -1,0 +1,122 @@
+#include "Form3.h"
+
+#include "Caption.h"
+#include "ErrorTraps.h"
+#include "Form6.h"
+#include "Look.h"
+#include "PictureButton.h"
+#include "Platform.h"
+#include "RichTextBox.h"
+#include "SettingsFile.h"
+#include "WindowSet.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace fumikura {
+
+Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 345)) {
+    setObjectName(QStringLiteral("Form3"));
+
+    // Pictures lie beneath the captions, and the captions beneath the controls that take input.
+    Image3 = addPicture("Image3", artwork(QStringLiteral("panel-manners.png")),
+                        twips(7200, 1080, 2910, 2700));
+    Image2 = addPicture("Image2", artwork(QStringLiteral("panel-help.png")),
+                        twips(7200, 3480, 3120, 6195));
+    Image1 = addPicture("Image1", artwork(QStringLiteral("frame-selection.png")),
+                        twips(-120, 6600, 7005, 1095));
+
+    Label1 = addCaption("Label1", QStringLiteral("宛先"), twips(0, 600, 735, 375), popFont(14.25));
+    Label5 = addCaption("Label5", QStringLiteral("件名"), twips(0, 1200, 615, 375), popFont(14.25));
+    Label6 = addCaption("Label6", QStringLiteral("現在、選択されている行の文"),
+                        twips(1440, 6480, 3255, 375), popFont(12), true);
+    Label7 = addCaption("Label7", QStringLiteral("ひらがな"), twips(1800, 7800, 1815, 375),
+                        popFont(20.25), true);
+    Label2 = addCaption("Label2", QStringLiteral("※選択範囲は最大2行半です。"),
+                        twips(6960, 7920, 2895, 375), popFont(11.25));
+    QPalette red = Label2->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    Label2->setPalette(red);
+
+    Text1 = addEdit("Text1", twips(600, 600, 5055, 375));
+    Text5 = addEdit("Text5", twips(600, 1200, 5055, 375));
+    RichTextBox1 = new RichTextBox(this);
+    RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
+    RichTextBox1->setGeometry(twips(120, 2880, 6855, 3015));
+    Text4 = addEdit("Text4", twips(120, 6840, 6615, 615));
+    Text2 = addEdit("Text2", twips(3960, 7800, 1695, 375));
+    RichTextBox2 = new RichTextBox(this);
+    RichTextBox2->setObjectName(QStringLiteral("RichTextBox2"));
+    RichTextBox2->setGeometry(twips(0, 8280, 10455, 1455));
+
+    Command3 = addPictureButton("Command3", artwork(QStringLiteral("face-close-small.jpg")),
+                                QStringLiteral("終了"), twips(9960, 0, 495, 495));
+    Command6 = addPictureButton("Command6", artwork(QStringLiteral("face-settings.jpg")),
+                                QStringLiteral("設定"), twips(5760, 840, 1215, 735));
+    Command5 = addPictureButton("Command5", artwork(QStringLiteral("face-wizard.jpg")),
+                                QStringLiteral("手紙ウィザード"), twips(1680, 1800, 1455, 975));
+    Command1 = addPictureButton("Command1", artwork(QStringLiteral("face-send.jpg")),
+                                QStringLiteral("送信"), twips(240, 1920, 1335, 735));
+    Command8 =
+        addPictureButton("Command8", artwork(QStringLiteral("face-meaning.jpg")),
+                         QStringLiteral("選択した語の意味を調べる"), twips(3240, 1920, 1215, 735));
+    Command4 = addPictureButton("Command4", artwork(QStringLiteral("face-attach.jpg")),
+                                QStringLiteral("添付ファイル"), twips(4560, 1920, 1335, 735));
+    Command9 = addPictureButton("Command9", artwork(QStringLiteral("face-close-large.jpg")),
+                                QStringLiteral("終了"), twips(6120, 1920, 855, 735));
+    Command2 = addPictureButton("Command2", artwork(QStringLiteral("face-kana.jpg")),
+                                QStringLiteral("選択した文をひらがなにする"),
+                                twips(5160, 6000, 1335, 735));
+    Command7 = addPictureButton("Command7", artwork(QStringLiteral("face-dictionary.jpg")),
+                                QStringLiteral("辞書で調べる"), twips(5640, 7680, 975, 615));
+
+    // The Tab key follows the tab indexes; captions and pictures take no focus.
+    QWidget* const tabOrder[] = {Text1,    Command1, Text5,    RichTextBox1, RichTextBox2,
+                                 Text4,    Command2, Command4, Command5,     Text2,
+                                 Command6, Command7, Command8, Command3,     Command9};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    RichTextBox1->setTabChangesFocus(true);
+    RichTextBox2->setTabChangesFocus(true);
+    Text1->setFocus();
+
+    on(Command3, &PictureButton::clicked, [this] { Command3_Click(); });
+    on(Command6, &PictureButton::clicked, [this] { Command6_Click(); });
+    on(Command9, &PictureButton::clicked, [this] { Command9_Click(); });
+}
+
+void Form3::Form_Load() {
+    RichTextBox2->setFontSize(15);
+
+    // The documents-folder files fill the settings window's edit boxes in advance.
+    const DrivePaths drive = windows().platform().drivePaths();
+    resumeNext([&] {
+        const QString server = readSettingsValue(drive.localPath(paths::kDocumentsServerFile));
+        windows().reach<Form6>().Text1->setText(server);
+    });
+    resumeNext([&] {
+        const QString address = readSettingsValue(drive.localPath(paths::kDocumentsAddressFile));
+        windows().reach<Form6>().Text2->setText(address);
+    });
+}
+
+void Form3::Command3_Click() {
+    windows().end();
+}
+
+void Form3::Command6_Click() {
+    windows().show<Form6>();
+}
+
+void Form3::Command9_Click() {
+    windows().end();
+}
+
+void Form3::closeEvent(QCloseEvent* event) {
+    // Nothing closes the main window alone: its close box ends the program as the end buttons do.
+    event->accept();
+    windows().end();
+}
+
+} // namespace fumikura

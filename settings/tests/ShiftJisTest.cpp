@@ -1,0 +1,87 @@
+#include "ShiftJis.h"
+
+#include <gtest/gtest.h>
+
+using namespace fumikura;
+
+namespace {
+
+struct Sample {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+};
+
+// Pairs that must round-trip: ASCII (with the backslash, which Windows keeps at 0x5C), half-width
+// katakana, hiragana, kanji, the NEC circled digit and the Windows full-width tilde.
+const Sample kRoundTrips[] = {
+    {"ascii", "abc.example.ne.jp", QStringLiteral("abc.example.ne.jp")},
+    {"backslash and tilde", "C:\\~", QStringLiteral("C:\\~")},
+    {"half-width katakana", "\xB1\xDD", QStringLiteral("ｱﾝ")},
+    {"hiragana", "\x82\xA0\x82\xA2", QStringLiteral("あい")},
+    {"kanji", "\x8A\xBF\x8E\x9A", QStringLiteral("漢字")},
+    {"circled digit", "\x87\x40", QStringLiteral("①")},
+    {"full-width tilde", "\x81\x60", QStringLiteral("～")},
+    {"ideographic space", "\x81\x40", QStringLiteral("　")},
+    {"lone LF kept", "a\nb", QStringLiteral("a\nb")},
+};
+
+void PrintTo(const Sample& sample, std::ostream* out) {
+    *out << sample.name;
+}
+
+class ShiftJisRoundTrip : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(ShiftJisRoundTrip, decodesAndEncodesToTheSameBytes) {
+    const Sample& s = GetParam();
+    EXPECT_EQ(decodeShiftJis(s.bytes), s.text);
+    QByteArray encoded;
+    ASSERT_TRUE(encodeShiftJis(s.text, encoded));
+    EXPECT_EQ(encoded, s.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ShiftJisRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(ShiftJisDecode, invalidBytesBecomeReplacementCharacters) {
+    const QString replacement(QChar(0xFFFD));
+    // A lead byte at the very end, a lead byte followed by a byte that cannot trail it, and bytes
+    // that code page 932 leaves unassigned.
+    EXPECT_EQ(decodeShiftJis("ab\x82"), QStringLiteral("ab") + replacement);
+    EXPECT_EQ(decodeShiftJis("\x82 x"), replacement + QStringLiteral(" x"));
+    EXPECT_EQ(decodeShiftJis("\xA0"), replacement);
+    EXPECT_EQ(decodeShiftJis("\xFD\xFE\xFF"), replacement + replacement + replacement);
+}
+
+TEST(ShiftJisEncode, refusesCharactersWithoutACodeAndNamesThem) {
+    struct Case {
+        QString text;
+        QString offending;
+    };
+    const Case cases[] = {
+        {QStringLiteral("caf\u00e9"), QStringLiteral("\u00e9")},
+        {QStringLiteral("a\U00020BB7b"), QStringLiteral("\U00020BB7")}, // 𠮷, outside the BMP
+        {QStringLiteral("😀"), QStringLiteral("😀")},
+    };
+    for (const Case& c : cases) {
+        QByteArray out = "untouched";
+        QString offending;
+        EXPECT_FALSE(encodeShiftJis(c.text, out, &offending)) << c.text.toStdString();
+        EXPECT_EQ(offending, c.offending);
+        EXPECT_EQ(out, QByteArray("untouched"));
+    }
+}
+
+TEST(ShiftJisEncode, emptyTextIsNoBytes) {
+    QByteArray out = "x";
+    ASSERT_TRUE(encodeShiftJis(QString(), out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+} // namespace
