@@ -19,9 +19,11 @@ Form1::Form1(WindowSet& windows)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString());
 
-    // The title art starts 16 pixels above the client area; the window cuts off its edges.
-    Image1 =
-        addPicture("Image1", artwork(QStringLiteral("splash.jpg")), twips(0, -240, 8250, 6540));
+    // The title art starts 16 pixels above the client area; the window cuts off its edges. It is
+    // decoded beside the start-up, while the main window is being built, and shown with the splash.
+    Image1 = addPicture("Image1", QPixmap(), twips(0, -240, 8250, 6540));
+    titleArt_ =
+        std::async(std::launch::async, [] { return decodeArtwork(QStringLiteral("splash.jpg")); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -43,6 +45,12 @@ void Form1::Form_Load() {
         windows().reach<Form6>().Label4->setText(address);
     });
     resumeNext([&] { windows().show<Form3>(); });
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    if (titleArt_.valid())
+        Image1->setPixmap(QPixmap::fromImage(titleArt_.get()));
+    Window::showEvent(event);
 }
 
 void Form1::Timer1_Timer() {

@@ -2,6 +2,9 @@
 
 #include "Window.h"
 
+#include <QImage>
+#include <future>
+
 class QLabel;
 class QTimer;
 
@@ -20,6 +23,12 @@ public:
 
     QLabel* Image1;
     QTimer* Timer1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::future<QImage> titleArt_;
 };
 
 } // namespace fumikura

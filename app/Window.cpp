@@ -18,7 +18,7 @@ Window::Window(WindowSet& windows, QSize clientTwips, std::optional<QPoint> plac
                Qt::WindowFlags flags)
     : QWidget(nullptr, flags), windows_(windows) {
     setWindowTitle(kCaption);
-    setWindowIcon(QIcon(artwork(QStringLiteral("icon.png"))));
+    setWindowIcon(QIcon(artwork(QStringLiteral("icon"))));
     const QSize client(twips(clientTwips.width()), twips(clientTwips.height()));
     if (placementTwips)
         setGeometry(QRect(QPoint(twips(placementTwips->x()), twips(placementTwips->y())), client));

@@ -20,11 +20,11 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     setObjectName(QStringLiteral("Form3"));
 
     // Pictures lie beneath the captions, and the captions beneath the controls that take input.
-    Image3 = addPicture("Image3", artwork(QStringLiteral("panel-manners.png")),
+    Image3 = addPicture("Image3", artwork(QStringLiteral("panel-manners")),
                         twips(7200, 1080, 2910, 2700));
-    Image2 = addPicture("Image2", artwork(QStringLiteral("panel-help.png")),
-                        twips(7200, 3480, 3120, 6195));
-    Image1 = addPicture("Image1", artwork(QStringLiteral("frame-selection.png")),
+    Image2 =
+        addPicture("Image2", artwork(QStringLiteral("panel-help")), twips(7200, 3480, 3120, 6195));
+    Image1 = addPicture("Image1", artwork(QStringLiteral("frame-selection")),
                         twips(-120, 6600, 7005, 1095));
 
     Label1 = addCaption("Label1", QStringLiteral("宛先"), twips(0, 600, 735, 375), popFont(14.25));
@@ -50,25 +50,25 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     RichTextBox2->setObjectName(QStringLiteral("RichTextBox2"));
     RichTextBox2->setGeometry(twips(0, 8280, 10455, 1455));
 
-    Command3 = addPictureButton("Command3", artwork(QStringLiteral("face-close-small.jpg")),
+    Command3 = addPictureButton("Command3", artwork(QStringLiteral("face-close-small")),
                                 QStringLiteral("終了"), twips(9960, 0, 495, 495));
-    Command6 = addPictureButton("Command6", artwork(QStringLiteral("face-settings.jpg")),
+    Command6 = addPictureButton("Command6", artwork(QStringLiteral("face-settings")),
                                 QStringLiteral("設定"), twips(5760, 840, 1215, 735));
-    Command5 = addPictureButton("Command5", artwork(QStringLiteral("face-wizard.jpg")),
+    Command5 = addPictureButton("Command5", artwork(QStringLiteral("face-wizard")),
                                 QStringLiteral("手紙ウィザード"), twips(1680, 1800, 1455, 975));
-    Command1 = addPictureButton("Command1", artwork(QStringLiteral("face-send.jpg")),
+    Command1 = addPictureButton("Command1", artwork(QStringLiteral("face-send")),
                                 QStringLiteral("送信"), twips(240, 1920, 1335, 735));
     Command8 =
-        addPictureButton("Command8", artwork(QStringLiteral("face-meaning.jpg")),
+        addPictureButton("Command8", artwork(QStringLiteral("face-meaning")),
                          QStringLiteral("選択した語の意味を調べる"), twips(3240, 1920, 1215, 735));
-    Command4 = addPictureButton("Command4", artwork(QStringLiteral("face-attach.jpg")),
+    Command4 = addPictureButton("Command4", artwork(QStringLiteral("face-attach")),
                                 QStringLiteral("添付ファイル"), twips(4560, 1920, 1335, 735));
-    Command9 = addPictureButton("Command9", artwork(QStringLiteral("face-close-large.jpg")),
+    Command9 = addPictureButton("Command9", artwork(QStringLiteral("face-close-large")),
                                 QStringLiteral("終了"), twips(6120, 1920, 855, 735));
-    Command2 = addPictureButton("Command2", artwork(QStringLiteral("face-kana.jpg")),
+    Command2 = addPictureButton("Command2", artwork(QStringLiteral("face-kana")),
                                 QStringLiteral("選択した文をひらがなにする"),
                                 twips(5160, 6000, 1335, 735));
-    Command7 = addPictureButton("Command7", artwork(QStringLiteral("face-dictionary.jpg")),
+    Command7 = addPictureButton("Command7", artwork(QStringLiteral("face-dictionary")),
                                 QStringLiteral("辞書で調べる"), twips(5640, 7680, 975, 615));
 
     // The Tab key follows the tab indexes; captions and pictures take no focus.

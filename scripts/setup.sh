@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 
 packages=(
     # build
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libxcb-damage0-dev
     # run time: Japanese fonts for the named display faces, Qt's own texts in Japanese,
     # and the fcitx5 input method module (IBus comes with Qt)
     fonts-reggae fonts-mplus fonts-ipafont-gothic qt6-translations-l10n fcitx5-frontend-qt6

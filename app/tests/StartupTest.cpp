@@ -151,6 +151,9 @@ TEST(Splash, showsInFrontOfTheMainWindowAndClosesAfterItsTimer) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(splash));
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::SplashScreen));
     EXPECT_EQ(splash->windowTitle(), QString());
+    // The title art at its natural size, its top 16 pixels above the client area.
+    EXPECT_EQ(splash->Image1->pixmap().size(), QSize(550, 436));
+    EXPECT_EQ(splash->Image1->geometry(), QRect(0, -16, 550, 436));
 
     // A click on the splash does nothing.
     QTest::mouseClick(splash, Qt::LeftButton);

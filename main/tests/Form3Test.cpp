@@ -13,6 +13,7 @@
 #include "WindowSet.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -134,11 +135,11 @@ TEST_F(Form3Test, editBoxesStartEmptyAndButtonsBearTheirFaces) {
     EXPECT_TRUE(form()->RichTextBox2->text().isEmpty());
 
     const std::pair<PictureButton*, const char*> faces[] = {
-        {form()->Command3, "face-close-small.jpg"}, {form()->Command6, "face-settings.jpg"},
-        {form()->Command5, "face-wizard.jpg"},      {form()->Command1, "face-send.jpg"},
-        {form()->Command8, "face-meaning.jpg"},     {form()->Command4, "face-attach.jpg"},
-        {form()->Command9, "face-close-large.jpg"}, {form()->Command2, "face-kana.jpg"},
-        {form()->Command7, "face-dictionary.jpg"},
+        {form()->Command3, "face-close-small"}, {form()->Command6, "face-settings"},
+        {form()->Command5, "face-wizard"},      {form()->Command1, "face-send"},
+        {form()->Command8, "face-meaning"},     {form()->Command4, "face-attach"},
+        {form()->Command9, "face-close-large"}, {form()->Command2, "face-kana"},
+        {form()->Command7, "face-dictionary"},
     };
     for (const auto& [button, name] : faces) {
         EXPECT_EQ(button->face().toImage(), artwork(QLatin1String(name)).toImage()) << name;
@@ -159,6 +160,26 @@ TEST_F(Form3Test, focusStartsInTheRecipientAndTabFollowsTheTabIndexes) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), next)
             << "focus on " << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
+TEST_F(Form3Test, everyBoxAndEditorTakesTextFromTheInputMethod) {
+    const QList<QWidget*> boxes = {form()->Text1, form()->Text5, form()->RichTextBox1,
+                                   form()->Text4, form()->Text2, form()->RichTextBox2};
+    for (QWidget* box : boxes) {
+        box->setFocus();
+        EXPECT_TRUE(box->testAttribute(Qt::WA_InputMethodEnabled))
+            << box->objectName().toStdString();
+        // A composition in progress, then the committed conversion.
+        QInputMethodEvent composing(QStringLiteral("かんじ"), {});
+        QApplication::sendEvent(box, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("漢字"));
+        QApplication::sendEvent(box, &committed);
+        const QString text = box->property("plainText").isValid()
+                                 ? box->property("plainText").toString()
+                                 : box->property("text").toString();
+        EXPECT_EQ(text, QStringLiteral("漢字")) << box->objectName().toStdString();
     }
 }
 
