@@ -10,6 +10,10 @@ DrivePaths DesktopPlatform::drivePaths() const {
     return DrivePaths::forUser();
 }
 
+QDateTime DesktopPlatform::now() const {
+    return QDateTime::currentDateTime();
+}
+
 void DesktopPlatform::showError(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, parent);
     box.exec();

@@ -2,6 +2,7 @@
 
 #include "DrivePaths.h"
 
+#include <QDateTime>
 #include <QString>
 
 class QWidget;
@@ -17,6 +18,9 @@ public:
     // Where "C:\" lives.
     virtual DrivePaths drivePaths() const = 0;
 
+    // The current local date and time.
+    virtual QDateTime now() const = 0;
+
     // Reports a failure that stopped a handler: a modal message box over `parent`, titled with the
     // program's caption, showing `text` with a warning sign and one OK button. Returns when the
     // user has pressed OK.
@@ -27,6 +31,7 @@ public:
 class DesktopPlatform : public Platform {
 public:
     DrivePaths drivePaths() const override;
+    QDateTime now() const override;
     void showError(QWidget* parent, const QString& text) override;
 };
 

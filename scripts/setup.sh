@@ -11,13 +11,28 @@ packages=(
     # build
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
+    libcurl4-openssl-dev libgmime-3.0-dev shared-mime-info
     libgtest-dev libxcb-damage0-dev
     # run time: Japanese fonts for the named display faces, Qt's own texts in Japanese,
     # and the fcitx5 input method module (IBus comes with Qt)
     fonts-reggae fonts-mplus fonts-ipafont-gothic qt6-translations-l10n fcitx5-frontend-qt6
-    # tests: a virtual X display, window lookup and screenshots
+    # tests: a virtual X display, window lookup and screenshots; a real SMTP server, certificates
+    # made at test time, and the Japanese locale
     xvfb xauth xdotool imagemagick
+    python3-aiosmtpd openssl locales
 )
+
+# Runs a command as root: directly when we are root, otherwise through sudo.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "This step needs root, and sudo is not available: $*" >&2
+        exit 1
+    fi
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -27,17 +42,17 @@ for package in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-    if [ "$(id -u)" -eq 0 ]; then
-        sudo=()
-    elif command -v sudo >/dev/null; then
-        sudo=(sudo)
-    else
-        echo "These Debian packages are missing and installing them needs root: ${missing[*]}" >&2
-        exit 1
-    fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The tests run under the Japanese locale as well as C.UTF-8.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+    echo "Generating the ja_JP.UTF-8 locale"
+    as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen
 fi
 
 cmake --preset "$preset"
