@@ -1,7 +1,9 @@
 #include "WindowSet.h"
 
 #include "Form1.h"
+#include "Form2.h"
 #include "Form3.h"
+#include "Form4.h"
 #include "Form6.h"
 #include "Platform.h"
 
@@ -79,7 +81,9 @@ void WindowSet::end() {
     template F& WindowSet::show<F>();                                                              \
     template void WindowSet::close<F>();
 FUMIKURA_WINDOW_VERBS(Form1)
+FUMIKURA_WINDOW_VERBS(Form2)
 FUMIKURA_WINDOW_VERBS(Form3)
+FUMIKURA_WINDOW_VERBS(Form4)
 FUMIKURA_WINDOW_VERBS(Form6)
 #undef FUMIKURA_WINDOW_VERBS
 

@@ -9,7 +9,9 @@ namespace fumikura {
 class Platform;
 class Window;
 class Form1;
+class Form2;
 class Form3;
+class Form4;
 class Form6;
 
 // Owns the program's windows, one instance of each at most, and the verbs by which they come and
@@ -48,7 +50,7 @@ private:
     template <class F> F*& slot() { return std::get<F*>(forms_); }
 
     Platform& platform_;
-    std::tuple<Form1*, Form3*, Form6*> forms_{};
+    std::tuple<Form1*, Form2*, Form3*, Form4*, Form6*> forms_{};
     // Closed windows wait here for their deferred deletion (a handler may be closing its own
     // window), so that none outlives the set.
     std::vector<QPointer<Window>> closing_;

@@ -2,6 +2,8 @@
 
 #include "Caption.h"
 #include "ErrorTraps.h"
+#include "Form2.h"
+#include "Form4.h"
 #include "Form6.h"
 #include "Look.h"
 #include "PictureButton.h"
@@ -82,6 +84,8 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     Text1->setFocus();
 
     on(Command3, &PictureButton::clicked, [this] { Command3_Click(); });
+    on(Command4, &PictureButton::clicked, [this] { Command4_Click(); });
+    on(Command5, &PictureButton::clicked, [this] { Command5_Click(); });
     on(Command6, &PictureButton::clicked, [this] { Command6_Click(); });
     on(Command9, &PictureButton::clicked, [this] { Command9_Click(); });
 }
@@ -103,6 +107,14 @@ void Form3::Form_Load() {
 
 void Form3::Command3_Click() {
     windows().end();
+}
+
+void Form3::Command4_Click() {
+    windows().show<Form4>();
+}
+
+void Form3::Command5_Click() {
+    windows().show<Form2>();
 }
 
 void Form3::Command6_Click() {

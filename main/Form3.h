@@ -21,6 +21,8 @@ public:
 
     void Form_Load();
     void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
     void Command6_Click();
     void Command9_Click();
 

@@ -26,8 +26,8 @@ struct Transport {
     // A PEM file of certificate authorities to trust instead of the system's; empty for the
     // system's.
     std::string caFile;
-    std::chrono::seconds connectTimeout{30}; // connection, greeting and STARTTLS
-    std::chrono::seconds replyTimeout{60};   // each reply of the server
+    std::chrono::seconds connectTimeout{30};  // connection, greeting and STARTTLS
+    std::chrono::seconds replyTimeout{60};    // each reply of the server
     std::chrono::seconds dataEndTimeout{120}; // the reply to the end of the message data
 };
 
