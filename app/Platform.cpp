@@ -19,4 +19,9 @@ void DesktopPlatform::showError(QWidget* parent, const QString& text) {
     box.exec();
 }
 
+void DesktopPlatform::showMessage(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 } // namespace fumikura

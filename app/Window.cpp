@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace fumikura {
 
@@ -29,6 +30,14 @@ Window::Window(WindowSet& windows, QSize clientTwips, std::optional<QPoint> plac
 void Window::runHandler(const std::function<void()>& handler) {
     if (windows_.ended())
         return;
+    if (windows_.busy()) {
+        // Handlers run one at a time: this one waits for the blocking call in progress.
+        windows_.defer([self = QPointer<Window>(this), handler] {
+            if (self)
+                self->runHandler(handler);
+        });
+        return;
+    }
     try {
         handler();
     } catch (...) {
@@ -70,7 +79,21 @@ PictureButton* Window::addPictureButton(const char* name, const QPixmap& face,
     return button;
 }
 
+void Window::setTabOrder(std::initializer_list<QWidget*> order) {
+    QWidget* previous = nullptr;
+    for (QWidget* widget : order) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 void Window::closeEvent(QCloseEvent* event) {
+    // While a blocking call runs the windows take no input, the frame's close box included.
+    if (windows_.busy()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     windows_.close(*this);
 }

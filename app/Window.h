@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QLabel;
@@ -48,6 +49,10 @@ protected:
     QLineEdit* addEdit(const char* name, QRect geometry);
     PictureButton* addPictureButton(const char* name, const QPixmap& face,
                                     const QString& accessibleName, QRect geometry);
+
+    // Sets the order in which the Tab key moves the focus, first to last.
+    void setTabOrder(std::initializer_list<QWidget*> order);
+    using QWidget::setTabOrder;
 
     // The frame's close box closes the window with the close verb.
     void closeEvent(QCloseEvent* event) override;

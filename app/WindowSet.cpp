@@ -8,6 +8,9 @@
 #include "Platform.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <thread>
 
 namespace fumikura {
 
@@ -68,6 +71,35 @@ void WindowSet::close(Window& window) {
                                   [](const QPointer<Window>& w) { return w.isNull(); }),
                    closing_.end());
     closing_.emplace_back(&window);
+}
+
+void WindowSet::waitFor(const std::function<void()>& work) {
+    QEventLoop loop;
+    std::exception_ptr failure;
+    busy_ = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    QGuiApplication::restoreOverrideCursor();
+    busy_ = false;
+
+    // What fell due runs after the handler that waited has finished.
+    for (std::function<void()>& handler : std::exchange(deferred_, {}))
+        QMetaObject::invokeMethod(qApp, std::move(handler), Qt::QueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void WindowSet::defer(std::function<void()> handler) {
+    deferred_.push_back(std::move(handler));
 }
 
 void WindowSet::end() {

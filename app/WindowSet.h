@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -46,7 +48,23 @@ public:
     void end();
     bool ended() const { return ended_; }
 
+    // Runs `work` on another thread and waits for it, as a blocking call would, but without
+    // freezing the screen: the program's windows keep painting and show a busy cursor, take no
+    // input (what the user types or clicks meanwhile is handled afterwards), and no handler runs;
+    // handlers that fall due meanwhile run afterwards, in order. `work` must not touch widgets.
+    // Returns what `work` returned; rethrows what it threw.
+    template <class Work> auto runBlocking(Work work) -> decltype(work()) {
+        std::optional<decltype(work())> result;
+        waitFor([&] { result.emplace(work()); });
+        return std::move(*result);
+    }
+    bool busy() const { return busy_; }
+    // Queues `handler` to run once the blocking call in progress has ended.
+    void defer(std::function<void()> handler);
+
 private:
+    void waitFor(const std::function<void()>& work);
+
     template <class F> F*& slot() { return std::get<F*>(forms_); }
 
     Platform& platform_;
@@ -55,6 +73,8 @@ private:
     // window), so that none outlives the set.
     std::vector<QPointer<Window>> closing_;
     bool ended_ = false;
+    bool busy_ = false;
+    std::vector<std::function<void()>> deferred_;
 };
 
 } // namespace fumikura

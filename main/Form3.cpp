@@ -74,11 +74,8 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
                                 QStringLiteral("辞書で調べる"), twips(5640, 7680, 975, 615));
 
     // The Tab key follows the tab indexes; captions and pictures take no focus.
-    QWidget* const tabOrder[] = {Text1,    Command1, Text5,    RichTextBox1, RichTextBox2,
-                                 Text4,    Command2, Command4, Command5,     Text2,
-                                 Command6, Command7, Command8, Command3,     Command9};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    setTabOrder({Text1, Command1, Text5, RichTextBox1, RichTextBox2, Text4, Command2, Command4,
+                 Command5, Text2, Command6, Command7, Command8, Command3, Command9});
     RichTextBox1->setTabChangesFocus(true);
     RichTextBox2->setTabChangesFocus(true);
     Text1->setFocus();
@@ -126,7 +123,12 @@ void Form3::Command9_Click() {
 }
 
 void Form3::closeEvent(QCloseEvent* event) {
-    // Nothing closes the main window alone: its close box ends the program as the end buttons do.
+    // Nothing closes the main window alone: its close box ends the program as the end buttons do,
+    // except while a blocking call runs, when the windows take no input.
+    if (windows().busy()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     windows().end();
 }

@@ -3,8 +3,10 @@
 #include "Failure.h"
 #include "ShiftJis.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace fumikura {
 namespace {
@@ -12,6 +14,11 @@ namespace {
 Failure cannotRead(const QString& path, const QString& reason) {
     return Failure(
         QStringLiteral("設定ファイル「%1」を読み込めませんでした。%2").arg(path, reason));
+}
+
+Failure cannotWrite(const QString& path, const QString& reason) {
+    return Failure(QStringLiteral("設定ファイル「%1」に保存できませんでした。%2")
+                       .arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace
@@ -50,6 +57,38 @@ QString readSettingsValue(const QString& localPath) {
     if (!sawAnyByte)
         throw cannotRead(localPath, QStringLiteral("ファイルが空です。"));
     return decodeShiftJis(line);
+}
+
+QByteArray settingsFileBytes(const QString& value) {
+    QByteArray bytes;
+    QString offending;
+    if (!encodeShiftJis(value, bytes, &offending)) {
+        const QString code =
+            QString::number(offending.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0');
+        throw Failure(QStringLiteral("「%1」（U+%2）は設定ファイルに保存できない文字です。"
+                                     "この文字を使わずに入力し直してください。")
+                          .arg(offending, code));
+    }
+    return bytes + "\r\n";
+}
+
+void writeSettingsFile(const QString& localPath, const QByteArray& bytes) {
+    const QFileInfo info(localPath);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        throw cannotWrite(localPath, QStringLiteral("フォルダ「%1」がありません。")
+                                         .arg(QDir::toNativeSeparators(folder.filePath())));
+    if (info.isDir())
+        throw cannotWrite(localPath, QStringLiteral("同じ名前のフォルダがあります。"));
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+        throw cannotWrite(localPath, QStringLiteral("ファイルが読み取り専用になっています。"));
+    if (!folder.isWritable())
+        throw cannotWrite(localPath, QStringLiteral("フォルダ「%1」に書き込む権限がありません。")
+                                         .arg(QDir::toNativeSeparators(folder.filePath())));
+
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw cannotWrite(localPath, file.errorString());
 }
 
 } // namespace fumikura

@@ -3,6 +3,7 @@
 #include "RichTextBox.h"
 
 #include "PictureButton.h"
+#include "QtPrinters.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,6 +5,7 @@
 #include "Form1.h"
 #include "Form3.h"
 #include "Form6.h"
+#include "QtPrinters.h"
 #include "TestPlatform.h"
 #include "WindowSet.h"
 

@@ -4,6 +4,7 @@
 
 #include "Form3.h"
 #include "Form6.h"
+#include "QtPrinters.h"
 #include "RichTextBox.h"
 #include "TestPlatform.h"
 

@@ -8,6 +8,7 @@
 #include "Form6.h"
 #include "Look.h"
 #include "PictureButton.h"
+#include "QtPrinters.h"
 #include "RichTextBox.h"
 #include "TestPlatform.h"
 #include "WindowSet.h"

@@ -1,5 +1,7 @@
 #include "DrivePaths.h"
 
+#include "QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "Failure.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,89 @@ TEST_F(SettingsFileTest, fileWithoutCrIsWholeValueEvenAcrossReadChunks) {
         bytes.append("\x82\xA0"); // あ, 100000 bytes: spans chunk boundaries mid-character
     const QString value = readSettingsValue(write(bytes));
     EXPECT_EQ(value, QString(50000, QChar(0x3042)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsFileBytes, valueThenCrLfInCodePage932) {
+    EXPECT_EQ(settingsFileBytes(QStringLiteral("abc")), QByteArray("\x61\x62\x63\x0D\x0A"));
+    EXPECT_EQ(settingsFileBytes(QString()), QByteArray("\x0D\x0A"));
+    // Full-width characters take two bytes each; nothing is trimmed.
+    EXPECT_EQ(settingsFileBytes(QStringLiteral(" メール ")),
+              QByteArray(" \x83\x81\x81\x5B\x83\x8B \r\n"));
+}
+
+TEST(SettingsFileBytes, refusesACharacterTheFileCannotHoldAndNamesIt) {
+    struct Case {
+        QString value, named;
+    } const cases[] = {
+        {QStringLiteral("\U00020BB7@example.jp"), QStringLiteral("「\U00020BB7」（U+20BB7）")},
+        {QStringLiteral("smtp\u301Cexample"), QStringLiteral("「\u301C」（U+301C）")},
+        {QStringLiteral("caf\u00e9"), QStringLiteral("「\u00e9」（U+00E9）")},
+    };
+    for (const Case& c : cases) {
+        try {
+            settingsFileBytes(c.value);
+            ADD_FAILURE() << "accepted " << c.value.toStdString();
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.message().contains(c.named)) << f.message().toStdString();
+        }
+    }
+}
+
+class WriteSettingsFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    static QByteArray contents(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    QStringList entries() const {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(WriteSettingsFileTest, replacesTheWholeFileAndLeavesNothingElse) {
+    const QString file = path(QStringLiteral("smpt.txt"));
+    writeSettingsFile(file, "a much longer old value\r\nand a second line\r\n");
+    writeSettingsFile(file, "abc\r\n");
+    EXPECT_EQ(contents(file), QByteArray("abc\r\n"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("smpt.txt")});
+}
+
+TEST_F(WriteSettingsFileTest, failuresNameTheFileAndLeaveItAsItWas) {
+    const QString readOnly = path(QStringLiteral("Ma.txt"));
+    writeSettingsFile(readOnly, "old\r\n");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    const QString folderInItsPlace = path(QStringLiteral("folder.txt"));
+    QDir().mkpath(folderInItsPlace);
+    const QString inMissingFolder = path(QStringLiteral("missing/smpt.txt"));
+
+    struct Case {
+        QString file, reason;
+    } const cases[] = {
+        {readOnly, QStringLiteral("読み取り専用")},
+        {folderInItsPlace, QStringLiteral("フォルダがあります")},
+        {inMissingFolder, QStringLiteral("がありません")},
+    };
+    for (const Case& c : cases) {
+        try {
+            writeSettingsFile(c.file, "new\r\n");
+            ADD_FAILURE() << "wrote " << c.file.toStdString();
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.message().contains(c.file)) << f.message().toStdString();
+            EXPECT_TRUE(f.message().contains(c.reason)) << f.message().toStdString();
+        }
+    }
+    EXPECT_EQ(contents(readOnly), QByteArray("old\r\n"));
+    EXPECT_TRUE(QFileInfo(folderInItsPlace).isDir());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing"))));
+    QStringList left = entries();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Ma.txt"), QStringLiteral("folder.txt")}));
 }
 
 } // namespace

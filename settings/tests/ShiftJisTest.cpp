@@ -1,5 +1,7 @@
 #include "ShiftJis.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace fumikura;
