@@ -39,7 +39,16 @@ public:
     // The send's own message: a modal box over `parent`, titled with the program's caption,
     // showing `text` with one OK button and no icon. Returns when the user has pressed OK.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
+
+    // Sends `mail` through the sending component. Returns the empty text when the server took
+    // the message, otherwise the component's Japanese description of the failure. Blocks until
+    // the server has answered or given up; safe to call from any thread.
+    virtual QString sendMail(const Mail& mail) = 0;
 };
+
+// Hands `mail` to the SMTP sending component, as Unicode: the component encodes every text as
+// the message needs it. Blocking; safe to call from any thread.
+QString sendWithSmtpComponent(const Mail& mail);
 
 // The platform of the running program: the user's data directory, the local clock, Qt's message
 // boxes and the SMTP sending component.
@@ -49,6 +58,7 @@ public:
     QDateTime now() const override;
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
+    QString sendMail(const Mail& mail) override;
 };
 
 } // namespace fumikura

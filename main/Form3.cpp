@@ -80,6 +80,7 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     RichTextBox2->setTabChangesFocus(true);
     Text1->setFocus();
 
+    on(Command1, &PictureButton::clicked, [this] { Command1_Click(); });
     on(Command3, &PictureButton::clicked, [this] { Command3_Click(); });
     on(Command4, &PictureButton::clicked, [this] { Command4_Click(); });
     on(Command5, &PictureButton::clicked, [this] { Command5_Click(); });
@@ -100,6 +101,30 @@ void Form3::Form_Load() {
         const QString address = readSettingsValue(drive.localPath(paths::kDocumentsAddressFile));
         windows().reach<Form6>().Text2->setText(address);
     });
+}
+
+void Form3::Command1_Click() {
+    // Every step runs under the resume-next trap: a value that cannot be read goes as the empty
+    // text, and a send that cannot be made shows nothing.
+    Mail mail;
+    resumeNext([&] { mail.server = windows().reach<Form6>().Label3->text(); });
+    resumeNext(
+        [&] { mail.recipient = Text1->text() + u'\t' + QStringLiteral(">Message-ID: 12345"); });
+    resumeNext([&] { mail.sender = windows().reach<Form6>().Label4->text(); });
+    resumeNext([&] { mail.subject = Text5->text(); });
+    resumeNext([&] { mail.body = RichTextBox1->text(); });
+    // The path in the attachment window goes with the message: a user who picked a file expects
+    // it to be sent.
+    resumeNext([&] { mail.attachment = windows().reach<Form4>().Text1->text(); });
+
+    QString result;
+    resumeNext([&] {
+        Platform& platform = windows().platform();
+        result = windows().runBlocking([&] { return platform.sendMail(mail); });
+    });
+    if (!result.isEmpty())
+        resumeNext(
+            [&] { windows().platform().showMessage(this, QStringLiteral("エラー") + result); });
 }
 
 void Form3::Command3_Click() {

@@ -20,6 +20,7 @@ public:
     explicit Form3(WindowSet& windows);
 
     void Form_Load();
+    void Command1_Click();
     void Command3_Click();
     void Command4_Click();
     void Command5_Click();

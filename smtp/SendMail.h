@@ -34,6 +34,12 @@ struct Transport {
 // Sends `message` through its server. Returns the empty text when the server has accepted the
 // message, otherwise a Japanese description of the failure (UTF-8) that names what failed.
 // Blocking; safe to call from any thread.
+//
+// Every field is checked and the whole message built before a connection is made, so that a
+// refused field or an attachment that cannot be read leaves nothing at the server. The pieces:
+// ServerAddress.h (the server text), Recipients.h (recipients and sender; the text after the
+// recipient's TAB adds nothing to the message, which always gets its own unique Message-ID),
+// MimeBuilder.h (the message), SmtpSession.h (the conversation, TLS and the waits).
 std::string sendMail(const Message& message, const Transport& transport = {});
 
 } // namespace fumikura::smtp

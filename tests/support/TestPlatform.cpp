@@ -24,6 +24,10 @@ QString TestPlatform::sendMail(const Mail& mail) {
     std::unique_lock lock(mutex_);
     sent_.append(mail);
     released_.wait(lock, [this] { return !holding_; });
+    if (realSender) {
+        lock.unlock();
+        return sendWithSmtpComponent(mail);
+    }
     return sendResult;
 }
 

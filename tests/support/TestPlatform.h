@@ -12,7 +12,7 @@ namespace fumikura::testing {
 
 // A platform whose "C:\" is a fresh temporary folder, whose clock stands still at `clock` (set
 // it to move time), whose messages are recorded instead of shown, and whose sender records each
-// mail and answers with `sendResult`.
+// mail and answers with `sendResult` (or hands it to the real sending component).
 class TestPlatform : public Platform {
 public:
     TestPlatform();
@@ -21,7 +21,7 @@ public:
     QDateTime now() const override { return clock; }
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
-    QString sendMail(const Mail& mail);
+    QString sendMail(const Mail& mail) override;
 
     // The mails sent so far (the sender runs on another thread).
     QList<Mail> sentMails() const;
@@ -36,6 +36,8 @@ public:
     QStringList errors;
     QStringList messages;
     QString sendResult;
+    // When set, each mail goes to the real SMTP component after it is recorded.
+    bool realSender = false;
 
 private:
     QTemporaryDir drive_;

@@ -1,0 +1,122 @@
+// The sending component's side of bench/smtp_send.sh.
+//
+//   smtp_bench prepare FOLDER MESSAGE_BYTES
+//       writes FOLDER/attachment.jpg, sized so that the whole message comes to about
+//       MESSAGE_BYTES, and FOLDER/prepared.eml: the message the component builds for it (for
+//       curl's command line to send the same bytes).
+//   smtp_bench send SERVER FOLDER
+//       sends that message once, the way the program does: sendMail() with the attachment's
+//       path, which reads the file, builds the message and delivers it. Prints the microseconds
+//       sendMail() took: what the user waits for in the running program, where the libraries
+//       are loaded already (the first send of a process still pays libcurl's and GMime's
+//       set-up).
+//   smtp_bench repeat SERVER FOLDER COUNT
+//       sends it COUNT times in one process and prints the microseconds of each send after the
+//       first: the sends of a program that has sent before.
+
+#include "MimeBuilder.h"
+#include "SendMail.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using namespace fumikura::smtp;
+
+const char* const subject = "ベンチマーク ①～ｶﾀｶﾅ 𠮷 😀 送信テスト";
+const char* const body =
+    "お世話になっております。\n添付のファイルをお送りします。\n.\nよろしくお願いします。\n";
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+int prepare(const std::string& folder, std::size_t messageBytes) {
+    // base64 makes 3 bytes into 4 characters plus a line break every 76: about 1.37 times.
+    const std::size_t attachmentBytes = messageBytes > 2000 ? (messageBytes - 1500) * 57 / 78 : 1;
+    std::string data("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01", 13);
+    std::uint32_t state = 2025;
+    while (data.size() < attachmentBytes) {
+        state = state * 1664525u + 1013904223u;
+        data += static_cast<char>(state >> 24);
+    }
+    const std::string attachmentPath = folder + "/attachment.jpg";
+    if (!writeFile(attachmentPath, data))
+        return 1;
+
+    Outcome<Attachment> attachment = loadAttachment(attachmentPath);
+    if (!attachment) {
+        std::cerr << attachment.error() << '\n';
+        return 1;
+    }
+    MessageFields fields;
+    fields.from = {"", "taro@example.jp"};
+    fields.to = {"hanako@example.jp"};
+    fields.subject = subject;
+    fields.body = body;
+    fields.attachment = std::move(attachment).value();
+    fields.date = MailDate::now();
+    fields.messageId = newMessageId("example.jp");
+    const Outcome<std::string> message = buildMessage(fields);
+    if (!message) {
+        std::cerr << message.error() << '\n';
+        return 1;
+    }
+    if (!writeFile(folder + "/prepared.eml", message.value()))
+        return 1;
+    std::cout << message.value().size() << '\n';
+    return 0;
+}
+
+// Sends the message once; returns the microseconds it took, or -1 after printing the error.
+long long timedSend(const std::string& server, const std::string& folder) {
+    Message message;
+    message.server = server;
+    message.recipient = "hanako@example.jp\t>Message-ID: 12345";
+    message.sender = "taro@example.jp";
+    message.subject = subject;
+    message.body = body;
+    message.attachmentPath = folder + "/attachment.jpg";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = sendMail(message);
+    const auto end = std::chrono::steady_clock::now();
+    if (!error.empty()) {
+        std::cerr << error << '\n';
+        return -1;
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(end - start).count();
+}
+
+int send(const std::string& server, const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) {
+        const long long micros = timedSend(server, folder);
+        if (micros < 0)
+            return 1;
+        if (i > 0 || count == 1)
+            std::cout << micros << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "prepare" && argc == 4)
+        return prepare(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if (mode == "send" && argc == 4)
+        return send(argv[2], argv[3], 1);
+    if (mode == "repeat" && argc == 5)
+        return send(argv[2], argv[3], std::atoi(argv[4]));
+    std::cerr << "usage: smtp_bench prepare FOLDER MESSAGE_BYTES | send SERVER FOLDER"
+                 " | repeat SERVER FOLDER COUNT\n";
+    return 2;
+}

@@ -1,0 +1,84 @@
+// From the settings window to a message a real SMTP server received: values saved, the program
+// started again, and a letter sent with an attachment, read back by an independent reader.
+
+#include "Form3.h"
+#include "Form4.h"
+#include "Form6.h"
+#include "PictureButton.h"
+#include "QtPrinters.h"
+#include "RichTextBox.h"
+#include "TestPlatform.h"
+#include "TestSupport.h"
+#include "WindowSet.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace fumikura;
+using fumikura::testing::TestPlatform;
+namespace mail = fumikura::smtp::test;
+
+namespace {
+
+TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
+    mail::MailServer server;
+    TestPlatform platform;
+    platform.realSender = true;
+
+    {
+        WindowSet first(platform);
+        first.start();
+        Form6& settings = first.show<Form6>();
+        settings.Text1->setText(QString::fromStdString(server.hostAndPort()));
+        settings.Text2->setText(QStringLiteral("taro@example.jp"));
+        QTest::mouseClick(settings.Command1, Qt::LeftButton);
+        ASSERT_EQ(first.find<Form6>(), nullptr);
+
+        // Before the next start the send has no server: the component says so, after "エラー".
+        Form3& main = *first.find<Form3>();
+        main.Text1->setText(QStringLiteral("hanako@example.jp"));
+        QTest::mouseClick(main.Command1, Qt::LeftButton);
+        ASSERT_EQ(platform.messages.size(), 1);
+        EXPECT_TRUE(platform.messages.first().startsWith(QStringLiteral("エラー")));
+        EXPECT_GT(platform.messages.first().size(), 3);
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+    platform.messages.clear();
+
+    QTemporaryDir files;
+    const QString photo = files.filePath(QStringLiteral("夏の写真.jpg"));
+    const std::string photoBytes = "\xFF\xD8\xFF\xE0 not really a picture, but bytes to carry";
+    mail::writeBytes(photo, photoBytes);
+
+    WindowSet restarted(platform);
+    restarted.start();
+    Form3& main = *restarted.find<Form3>();
+    main.Text1->setText(QStringLiteral("hanako@example.jp"));
+    main.Text5->setText(QStringLiteral("お元気ですか"));
+    main.RichTextBox1->replaceText(QStringLiteral("こんにちは。\n写真を送ります。"));
+    restarted.reach<Form4>().Text1->setText(photo);
+    QTest::mouseClick(main.Command1, Qt::LeftButton);
+
+    EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('\n').toStdString();
+    ASSERT_EQ(server.messages().size(), 1) << server.log().toStdString();
+    QTemporaryDir saved;
+    const QJsonObject received = mail::readMail(server.messages().first(), saved.path());
+    EXPECT_EQ(received["subject"].toString(), QStringLiteral("お元気ですか"));
+    EXPECT_EQ(received["body"].toString(), QStringLiteral("こんにちは。\r\n写真を送ります。"));
+    EXPECT_EQ(received["from"].toArray().at(0)["address"].toString(),
+              QStringLiteral("taro@example.jp"));
+    EXPECT_EQ(received["to"].toArray().at(0)["address"].toString(),
+              QStringLiteral("hanako@example.jp"));
+    const QJsonArray attachments = received["attachments"].toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0]["filename"].toString(), QStringLiteral("夏の写真.jpg"));
+    EXPECT_TRUE(mail::readBytes(attachments[0]["saved"].toString()) == photoBytes);
+    // The fields stay for another send.
+    EXPECT_EQ(main.Text5->text(), QStringLiteral("お元気ですか"));
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The send: one call of the sending component per click with the six texts, the component's
+// failure shown after "エラー", and the windows kept alive but closed to input while it runs.
+
+#include "Form3.h"
+#include "Form4.h"
+#include "Form6.h"
+#include "PictureButton.h"
+#include "QtPrinters.h"
+#include "RichTextBox.h"
+#include "TestPlatform.h"
+#include "WindowSet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace fumikura;
+using fumikura::testing::TestPlatform;
+
+namespace {
+
+const QString kFixedHeaderText = QStringLiteral("\t>Message-ID: 12345");
+
+class SendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform_.writeFile(paths::kServerFileWritten.toString(), "smtp.example.jp\r\n");
+        platform_.writeFile(paths::kAddressFile.toString(), "taro@example.jp\r\n");
+        windows_.start();
+        form_ = windows_.find<Form3>();
+    }
+    void send() { QTest::mouseClick(form_->Command1, Qt::LeftButton); }
+
+    TestPlatform platform_;
+    WindowSet windows_{platform_};
+    Form3* form_ = nullptr;
+};
+
+TEST_F(SendTest, passesTheSixTextsAndShowsNothingOnSuccess) {
+    form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+    form_->Text5->setText(QStringLiteral("お元気ですか"));
+    form_->RichTextBox1->replaceText(QStringLiteral("一行目\r\n二行目"));
+    windows_.reach<Form4>().Text1->setText(QStringLiteral("/home/taro/写真.jpg"));
+    send();
+
+    const QList<Mail> sent = platform_.sentMails();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].server, QStringLiteral("smtp.example.jp"));
+    EXPECT_EQ(sent[0].recipient, QStringLiteral("hanako@example.jp") + kFixedHeaderText);
+    EXPECT_EQ(sent[0].sender, QStringLiteral("taro@example.jp"));
+    EXPECT_EQ(sent[0].subject, QStringLiteral("お元気ですか"));
+    EXPECT_EQ(sent[0].body, QStringLiteral("一行目\n二行目"));
+    EXPECT_EQ(sent[0].attachment, QStringLiteral("/home/taro/写真.jpg"));
+    EXPECT_TRUE(platform_.messages.isEmpty());
+    EXPECT_TRUE(platform_.errors.isEmpty());
+    // Nothing is cleared.
+    EXPECT_EQ(form_->Text1->text(), QStringLiteral("hanako@example.jp"));
+    EXPECT_EQ(form_->RichTextBox1->text(), QStringLiteral("一行目\n二行目"));
+}
+
+TEST_F(SendTest, emptyFieldsAreStillSentWithTheFixedHeaderText) {
+    send();
+    const QList<Mail> sent = platform_.sentMails();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].recipient, kFixedHeaderText);
+    EXPECT_EQ(sent[0].subject, QString());
+    EXPECT_EQ(sent[0].body, QString());
+    EXPECT_EQ(sent[0].attachment, QString());
+}
+
+TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
+    platform_.sendResult = QStringLiteral("サーバ「smtp.example.jp」に接続できませんでした。");
+    form_->Text5->setText(QStringLiteral("件名"));
+    send();
+    EXPECT_EQ(platform_.messages, QStringList{QStringLiteral(
+                                      "エラーサーバ「smtp.example.jp」に接続できませんでした。")});
+    EXPECT_EQ(form_->Text5->text(), QStringLiteral("件名"));
+
+    // A second click sends again, with the same texts.
+    send();
+    const QList<Mail> sent = platform_.sentMails();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].subject, sent[0].subject);
+    EXPECT_EQ(platform_.messages.size(), 2);
+}
+
+TEST_F(SendTest, closedSettingsAndAttachmentWindowsGiveEmptyTexts) {
+    windows_.reach<Form4>().Text1->setText(QStringLiteral("/tmp/a.txt"));
+    windows_.close<Form6>();
+    windows_.close<Form4>();
+    send();
+    const QList<Mail> sent = platform_.sentMails();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].server, QString());
+    EXPECT_EQ(sent[0].sender, QString());
+    EXPECT_EQ(sent[0].attachment, QString());
+    // The send reached both windows again, hidden.
+    ASSERT_NE(windows_.find<Form6>(), nullptr);
+    EXPECT_FALSE(windows_.find<Form6>()->isVisible());
+    ASSERT_NE(windows_.find<Form4>(), nullptr);
+    EXPECT_FALSE(windows_.find<Form4>()->isVisible());
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(SendTest, whileSendingWindowsPaintShowABusyCursorAndRunNoOtherHandler) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    platform_.holdSends();
+    PaintCounter counter;
+    form_->Text1->installEventFilter(&counter);
+
+    bool checked = false;
+    QTimer::singleShot(50, [&] {
+        // Inside the send: the user sees a busy cursor...
+        EXPECT_TRUE(windows_.busy());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        // ...a handler that falls due waits, and the frame's close box does nothing...
+        form_->Command6->click();
+        EXPECT_EQ(windows_.find<Form6>()->isVisible(), false);
+        EXPECT_FALSE(form_->close());
+        EXPECT_FALSE(windows_.ended());
+        // ...while the windows still paint.
+        const int before = counter.paints;
+        form_->Text1->update();
+        QTimer::singleShot(50, [&, before] {
+            EXPECT_GT(counter.paints, before);
+            checked = true;
+            platform_.releaseSend();
+        });
+    });
+    send();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The handler that waited runs once the send is over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows_.find<Form6>()->isVisible(); }, 2000));
+    EXPECT_EQ(platform_.sentMails().size(), 1);
+}
+
+} // namespace

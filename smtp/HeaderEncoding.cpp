@@ -1,0 +1,253 @@
+#include "HeaderEncoding.h"
+
+#include "Utf8.h"
+
+#include <algorithm>
+
+namespace fumikura::smtp {
+
+namespace {
+
+constexpr std::string_view wordStart = "=?UTF-8?B?";
+constexpr std::string_view wordEnd = "?=";
+constexpr std::size_t wordOverhead = wordStart.size() + wordEnd.size();
+
+// Characters of base64 for `bytes` bytes.
+constexpr std::size_t base64Length(std::size_t bytes) {
+    return (bytes + 2) / 3 * 4;
+}
+
+// The length of an encoded-word that holds `bytes` bytes of text.
+constexpr std::size_t encodedWordLength(std::size_t bytes) {
+    return wordOverhead + base64Length(bytes);
+}
+
+// The room for one character of the longest kind (four bytes of UTF-8).
+constexpr std::size_t smallestUsefulWord = encodedWordLength(4);
+
+std::string encodedWord(std::string_view bytes) {
+    std::string word(wordStart);
+    word += base64(bytes);
+    word += wordEnd;
+    return word;
+}
+
+// `text` with each control character replaced by a space. A header field cannot carry them, and a
+// CR or LF would end the field.
+std::string withoutControls(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = ' ';
+    }
+    return result;
+}
+
+bool isPlainWord(std::string_view word) {
+    if (word.empty() || word.size() + 1 > maxHeaderLineLength - 1)
+        return false;
+    for (const char c : word) {
+        if (c <= ' ' || c > '~')
+            return false;
+    }
+    return word.find("=?") == std::string_view::npos;
+}
+
+// Splits at single spaces; empty when the text is not words separated by single spaces.
+std::vector<std::string> plainWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view word = text.substr(start, end - start);
+        if (!isPlainWord(word))
+            return {};
+        words.emplace_back(word);
+        start = end + 1;
+    }
+    return words;
+}
+
+// RFC 5322 atext: what a display name may hold without quotes.
+bool isAtext(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// RFC 2231 attribute-char: what a parameter value may hold without percent-encoding.
+bool isAttributeChar(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+std::string percentEncoded(std::string_view character) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string result;
+    for (const char c : character) {
+        if (isAttributeChar(c)) {
+            result += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            result += '%';
+            result += hex[byte >> 4];
+            result += hex[byte & 0x0F];
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+std::string base64(std::string_view bytes) {
+    static constexpr char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string result;
+    result.reserve(base64Length(bytes.size()));
+    std::size_t i = 0;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const unsigned int group = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        result += alphabet[(group >> 18) & 0x3F];
+        result += alphabet[(group >> 12) & 0x3F];
+        result += alphabet[(group >> 6) & 0x3F];
+        result += alphabet[group & 0x3F];
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        const unsigned int group = (at(i) << 16) | (rest == 2 ? at(i + 1) << 8 : 0);
+        result += alphabet[(group >> 18) & 0x3F];
+        result += alphabet[(group >> 12) & 0x3F];
+        result += rest == 2 ? alphabet[(group >> 6) & 0x3F] : '=';
+        result += '=';
+    }
+    return result;
+}
+
+std::vector<std::string> encodeWords(std::string_view text, std::size_t firstWordLength,
+                                     std::size_t wordLength) {
+    const auto usable = [](std::size_t length) {
+        return length < smallestUsefulWord || length > maxEncodedWordLength ? maxEncodedWordLength
+                                                                            : length;
+    };
+    const std::string clean = utf8::sanitized(text);
+    std::size_t limit = usable(firstWordLength);
+
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    while (end < clean.size()) {
+        const std::size_t next = end + utf8::characterLength(clean, end);
+        if (encodedWordLength(next - start) > limit && end > start) {
+            words.push_back(encodedWord(std::string_view(clean).substr(start, end - start)));
+            start = end;
+            limit = usable(wordLength);
+            continue; // the character goes into the next word
+        }
+        end = next;
+    }
+    if (end > start)
+        words.push_back(encodedWord(std::string_view(clean).substr(start, end - start)));
+    return words;
+}
+
+std::string foldField(std::string_view name, const std::vector<std::string>& tokens,
+                      std::string_view newline) {
+    std::string field(name);
+    field += ':';
+    std::size_t lineLength = field.size();
+    for (const std::string& token : tokens) {
+        // A token goes on the current line when it fits, otherwise it starts the next one (so a
+        // token longer than a line gets a line of its own, and no line is white space only).
+        if (lineLength + 1 + token.size() > maxHeaderLineLength) {
+            field += newline;
+            lineLength = 0;
+        }
+        field += ' ';
+        field += token;
+        lineLength += 1 + token.size();
+    }
+    return field;
+}
+
+std::string unstructuredField(std::string_view name, std::string_view text,
+                              std::string_view newline) {
+    const std::string clean = withoutControls(text);
+    if (clean.empty())
+        return foldField(name, {}, newline);
+    std::vector<std::string> tokens = plainWords(clean);
+    if (tokens.empty()) {
+        const std::size_t used = name.size() + 2; // "Name: " before the first word
+        tokens = encodeWords(clean, used < maxHeaderLineLength ? maxHeaderLineLength - used : 0);
+    }
+    return foldField(name, tokens, newline);
+}
+
+std::vector<std::string> phraseTokens(std::string_view displayName, std::size_t used) {
+    const std::string clean = withoutControls(displayName);
+    if (clean.empty())
+        return {};
+    if (utf8::isAscii(clean)) {
+        std::vector<std::string> atoms = plainWords(clean);
+        bool allAtoms = !atoms.empty();
+        for (const std::string& atom : atoms) {
+            for (const char c : atom)
+                allAtoms = allAtoms && isAtext(c);
+        }
+        if (allAtoms)
+            return atoms;
+        std::string quoted = "\"";
+        for (const char c : clean) {
+            if (c == '"' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        quoted += '"';
+        if (used + quoted.size() <= maxHeaderLineLength && clean.find("=?") == std::string::npos)
+            return {quoted};
+    }
+    return encodeWords(clean, used < maxHeaderLineLength ? maxHeaderLineLength - used : 0);
+}
+
+std::vector<std::string> extendedParameter(std::string_view name, std::string_view value) {
+    const std::string clean = utf8::sanitized(value);
+    const std::string charset = "UTF-8''";
+    // Room on a line: one leading space and a trailing ";".
+    const std::size_t room = maxHeaderLineLength - 2;
+
+    std::string whole = std::string(name) + "*=" + charset;
+    for (std::size_t pos = 0; pos < clean.size();) {
+        const std::size_t length = utf8::characterLength(clean, pos);
+        whole += percentEncoded(std::string_view(clean).substr(pos, length));
+        pos += length;
+    }
+    if (whole.size() <= room)
+        return {whole};
+
+    std::vector<std::string> pieces;
+    std::string piece;
+    const auto startPiece = [&] {
+        piece = std::string(name) + '*' + std::to_string(pieces.size()) + "*=";
+        if (pieces.empty())
+            piece += charset;
+    };
+    startPiece();
+    std::size_t piecePrefix = piece.size();
+    for (std::size_t pos = 0; pos < clean.size();) {
+        const std::size_t length = utf8::characterLength(clean, pos);
+        const std::string encoded = percentEncoded(std::string_view(clean).substr(pos, length));
+        if (piece.size() + encoded.size() > room && piece.size() > piecePrefix) {
+            pieces.push_back(piece);
+            startPiece();
+            piecePrefix = piece.size();
+        }
+        piece += encoded;
+        pos += length;
+    }
+    pieces.push_back(piece);
+    return pieces;
+}
+
+} // namespace fumikura::smtp

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Outcome.h"
+#include "Recipients.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The message itself: header fields, body and attachment as the bytes that go after SMTP's DATA.
+namespace fumikura::smtp {
+
+// A moment with the offset from UTC that the Date field shows.
+struct MailDate {
+    std::int64_t unixTime = 0; // seconds since 1970-01-01 00:00 UTC
+    int utcOffsetMinutes = 0;  // +540 for Japan
+
+    // Now, with the offset of the local time zone.
+    static MailDate now();
+};
+
+// RFC 5322 date-time: "Tue, 1 Jul 2025 09:05:03 +0900", with English day and month names
+// whatever the locale.
+std::string formatDate(const MailDate& date);
+
+// A file to attach, already read.
+struct Attachment {
+    std::string fileName;    // the name the recipient sees (UTF-8), without folders
+    std::string contentType; // "type/subtype"; anything else is sent as application/octet-stream
+    std::string data;        // the file's bytes
+};
+
+// Reads the file at `path` (UTF-8) for attaching: its bytes, its name without folders, and its
+// content type guessed by GIO from the name and the first bytes (shared-mime-info's database),
+// e.g. "image/jpeg"; "application/octet-stream" when nothing fits. Fails with a Japanese text that
+// names the file when it does not exist, is a folder or not a regular file (a named pipe would
+// block), or cannot be read.
+Outcome<Attachment> loadAttachment(const std::string& path);
+
+// True for a content type "type/subtype" whose two halves are RFC 2045 tokens.
+bool isContentType(std::string_view type);
+
+// The content type GIO guesses for a file of this name that starts with `data`;
+// "application/octet-stream" when it cannot tell.
+std::string guessContentType(std::string_view fileName, std::string_view data);
+
+// Everything the message is made of.
+struct MessageFields {
+    Mailbox from;
+    std::vector<std::string> to; // envelope addresses, also shown in To
+    std::string subject;         // UTF-8, one line
+    std::string body;            // UTF-8, lines ended by LF, CR LF or CR
+    std::optional<Attachment> attachment;
+    MailDate date;
+    std::string messageId; // "left@domain", without the angle brackets
+};
+
+// A new Message-ID "<32 hex digits>@domain" without the angle brackets: 128 bits from the
+// kernel's random source (getrandom), so that no two messages share one. `domain` is the sender
+// address's domain.
+std::string newMessageId(std::string_view domain);
+
+// Builds the message that goes after DATA. Pure: the same fields give the same bytes (the
+// multipart boundary comes from the Message-ID).
+//
+// - Header fields in this order: Date, From, To, Subject, Message-ID, MIME-Version; then the MIME
+//   fields of the body. Nothing else, and nothing any field's text can add to: control characters
+//   in the subject and display name become spaces, and addresses and the Message-ID are checked
+//   (an address that addressProblem() refuses, or a malformed Message-ID, fails the build).
+// - Subject and a non-ASCII display name as RFC 2047 "B" encoded-words in UTF-8 (encodeWords());
+//   every header line is at most 76 characters.
+// - The body is text/plain; charset=UTF-8 in canonical form: every line break (LF, CR LF or a lone
+//   CR) becomes CR LF, and bytes that are not UTF-8 become U+FFFD. A body of ASCII only is
+//   quoted-printable (readable, and its lines starting with "." reach SMTP as they are, for
+//   libcurl to dot-stuff); any other body is base64. A body without a final line break decodes
+//   without one. The message never carries 8-bit data: libcurl cannot announce 8BITMIME.
+// - With an attachment: multipart/mixed, the text first, then the file in base64, with
+//   Content-Type's name= (RFC 2047 encoded-words for a non-ASCII name, as common readers expect)
+//   and Content-Disposition: attachment with filename*= (RFC 2231, continuations split between
+//   whole characters; a plain filename="…" for short plain ASCII names).
+// - CR LF line ends only; no line over 998 octets (in fact none over 76).
+Outcome<std::string> buildMessage(const MessageFields& fields);
+
+} // namespace fumikura::smtp

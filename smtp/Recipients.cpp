@@ -1,0 +1,184 @@
+#include "Recipients.h"
+
+#include "Utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace fumikura::smtp {
+
+namespace {
+
+constexpr std::size_t maxAddressLength = 254; // RFC 5321 path of 256 less the angle brackets
+constexpr std::size_t maxLocalPartLength = 64;
+constexpr std::size_t maxDomainLength = 253;
+constexpr std::size_t maxLabelLength = 63;
+
+// Separators between addresses besides ASCII commas, semicolons and white space: what a Japanese
+// input method types in full-width mode.
+constexpr std::array<std::string_view, 4> wideSeparators = {
+    "\xEF\xBC\x8C", // U+FF0C FULLWIDTH COMMA
+    "\xE3\x80\x81", // U+3001 IDEOGRAPHIC COMMA
+    "\xEF\xBC\x9B", // U+FF1B FULLWIDTH SEMICOLON
+    "\xE3\x80\x80", // U+3000 IDEOGRAPHIC SPACE
+};
+
+bool isAsciiSeparator(char c) {
+    return c == ',' || c == ';' || c == ' ' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The length of the separator at `pos`, or 0.
+std::size_t separatorAt(std::string_view text, std::size_t pos) {
+    if (isAsciiSeparator(text[pos]))
+        return 1;
+    for (const std::string_view wide : wideSeparators) {
+        if (text.substr(pos, wide.size()) == wide)
+            return wide.size();
+    }
+    return 0;
+}
+
+bool isAtext(char c) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+        return true;
+    return std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+std::string quoted(std::string_view text) {
+    return "「" + utf8::visible(text) + "」";
+}
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+std::optional<std::string> addressProblem(std::string_view address) {
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return "改行などの制御文字が含まれているため使えません。";
+    }
+    if (address.find_first_of(" ") != std::string_view::npos)
+        return "空白が含まれているため使えません。";
+    if (address.find_first_of("<>") != std::string_view::npos)
+        return "「<」「>」が含まれているため使えません。アドレスだけを入力してください。";
+    if (!utf8::isAscii(address)) {
+        return "全角文字など半角英数字以外の文字が含まれているため使えません。半角で入力してくださ"
+               "い。";
+    }
+    const std::size_t at = address.rfind('@');
+    if (at == std::string_view::npos)
+        return "「@」がないためメールアドレスとして使えません。";
+    const std::string_view local = address.substr(0, at);
+    const std::string_view domain = address.substr(at + 1);
+    if (local.empty())
+        return "「@」の前が空のためメールアドレスとして使えません。";
+    if (domain.empty())
+        return "「@」の後ろ（ドメイン名）が空のためメールアドレスとして使えません。";
+    if (address.size() > maxAddressLength || local.size() > maxLocalPartLength)
+        return "長すぎるためメールアドレスとして使えません。";
+    for (const char c : local) {
+        if (!isAtext(c) && c != '.') {
+            if (c == '@')
+                return "「@」が二つ以上あるためメールアドレスとして使えません。";
+            return "「@」の前に使えない文字「" + std::string(1, c) + "」が含まれています。";
+        }
+    }
+    if (domain.size() > maxDomainLength)
+        return "ドメイン名が長すぎるためメールアドレスとして使えません。";
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(domain.find('.', start), domain.size());
+        const std::string_view label = domain.substr(start, end - start);
+        if (label.empty() || label.size() > maxLabelLength || label.front() == '-' ||
+            label.back() == '-' || !std::all_of(label.begin(), label.end(), [](unsigned char c) {
+                return std::isalnum(c) != 0 || c == '-';
+            }))
+            return "「@」の後ろがドメイン名として正しくありません。";
+        if (end == domain.size())
+            break;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+Outcome<RecipientList> parseRecipients(std::string_view text) {
+    RecipientList list;
+    const std::size_t tab = text.find('\t');
+    std::string_view boxes = text.substr(0, tab);
+    if (tab != std::string_view::npos)
+        list.extraHeaderText = std::string(text.substr(tab + 1));
+
+    std::vector<std::string> seen;
+    std::size_t pos = 0;
+    while (pos < boxes.size()) {
+        if (const std::size_t separator = separatorAt(boxes, pos); separator > 0) {
+            pos += separator;
+            continue;
+        }
+        std::size_t end = pos;
+        while (end < boxes.size() && separatorAt(boxes, end) == 0)
+            ++end;
+        const std::string_view address = boxes.substr(pos, end - pos);
+        pos = end;
+        if (const auto problem = addressProblem(address)) {
+            return Outcome<RecipientList>::failure("宛先" + quoted(address) + "は" + *problem +
+                                                   "宛先を確かめてください。");
+        }
+        std::string key = lowered(address);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(std::move(key));
+        list.addresses.emplace_back(address);
+    }
+    if (list.addresses.empty())
+        return Outcome<RecipientList>::failure("宛先のメールアドレスが入力されていません。");
+    return list;
+}
+
+Outcome<Mailbox> parseSender(std::string_view text) {
+    const std::string_view sender = trimmed(text);
+    if (sender.empty()) {
+        return Outcome<Mailbox>::failure("差出人のメールアドレスが設定されていません。「設定」で"
+                                         "あなたのメールアドレスを入力してください。");
+    }
+    Mailbox mailbox;
+    std::string_view address = sender;
+    const std::size_t open = sender.rfind('<');
+    if (open != std::string_view::npos && sender.back() == '>') {
+        address = sender.substr(open + 1, sender.size() - open - 2);
+        std::string_view name = trimmed(sender.substr(0, open));
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F) {
+                return Outcome<Mailbox>::failure(
+                    "差出人" + quoted(sender) +
+                    "の名前に改行などの制御文字が含まれています。「設定」で確かめてください。");
+            }
+        }
+        mailbox.displayName = utf8::sanitized(name);
+    }
+    if (const auto problem = addressProblem(address)) {
+        return Outcome<Mailbox>::failure("差出人のメールアドレス" + quoted(address) + "は" +
+                                         *problem + "「設定」で確かめてください。");
+    }
+    mailbox.address = std::string(address);
+    return mailbox;
+}
+
+} // namespace fumikura::smtp

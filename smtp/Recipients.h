@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Outcome.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fumikura::smtp {
+
+// The recipient text taken apart.
+struct RecipientList {
+    // The addresses in the order given, each once (compared without regard to letter case).
+    std::vector<std::string> addresses;
+    // What followed the first TAB, as given. The message never carries it: every caller passes
+    // the fixed ">Message-ID: 12345" here, which asked the old sending library to write a
+    // Message-ID; the message always gets its own unique Message-ID instead (a fixed one would
+    // make mail systems drop every message after the first as a duplicate), and no other header
+    // may come from user input. It is kept only so that callers and tests can see what was cut.
+    std::string extraHeaderText;
+};
+
+// The sender text taken apart: "address" or "display name <address>".
+struct Mailbox {
+    std::string displayName; // UTF-8, may be empty
+    std::string address;
+};
+
+// Why `address` cannot be used as an envelope address, as a Japanese phrase that follows the
+// quoted address ("…は" + reason), or nothing when it can be used.
+//
+// An address is accepted when it is printable ASCII of the form local@domain: the local part of
+// RFC 5322 atext characters and dots (dots anywhere, because older Japanese mobile addresses such
+// as "taro..yamada.@docomo.ne.jp" have them), at most 64 characters; the domain a DNS name of
+// letters, digits, "-" and "."; at most 254 characters in all. Refused: CR, LF and other control
+// characters, spaces, angle brackets, a missing "@", non-ASCII (full-width) characters, quoted
+// local parts and address literals.
+std::optional<std::string> addressProblem(std::string_view address);
+
+// Parses the recipient text: one or more addresses separated by commas, semicolons or white
+// space (the Japanese full-width comma "，", "、", semicolon "；" and ideographic space count as
+// well), then optionally a TAB and extra header text (see RecipientList::extraHeaderText). Fails
+// with a Japanese text when there is no address or an address is refused (the text names it).
+Outcome<RecipientList> parseRecipients(std::string_view text);
+
+// Parses the sender text: a bare address, or a display name followed by the address in angle
+// brackets ("山田 太郎 <taro@example.jp>"; the name may be in double quotes). White space around
+// it is ignored. Fails with a Japanese text when it is empty (the user is sent to 設定) or the
+// address is refused (the text names it).
+Outcome<Mailbox> parseSender(std::string_view text);
+
+} // namespace fumikura::smtp

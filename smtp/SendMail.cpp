@@ -1,0 +1,59 @@
+#include "SendMail.h"
+
+#include "MimeBuilder.h"
+#include "Recipients.h"
+#include "ServerAddress.h"
+#include "SmtpSession.h"
+
+#include <exception>
+#include <new>
+
+namespace fumikura::smtp {
+
+std::string sendMail(const Message& message, const Transport& transport) {
+    try {
+        // Everything is checked and the whole message built before any connection is made, so a
+        // mistake in a field or a missing attachment never leaves anything at the server.
+        const Outcome<ServerAddress> server = parseServerAddress(message.server);
+        if (!server)
+            return server.error();
+        const Outcome<Mailbox> sender = parseSender(message.sender);
+        if (!sender)
+            return sender.error();
+        const Outcome<RecipientList> recipients = parseRecipients(message.recipient);
+        if (!recipients)
+            return recipients.error();
+        // recipients->extraHeaderText is left out of the message on purpose (see RecipientList).
+
+        MessageFields fields;
+        fields.from = sender.value();
+        fields.to = recipients->addresses;
+        fields.subject = message.subject;
+        fields.body = message.body;
+        if (!message.attachmentPath.empty()) {
+            Outcome<Attachment> attachment = loadAttachment(message.attachmentPath);
+            if (!attachment)
+                return attachment.error();
+            fields.attachment = std::move(attachment).value();
+        }
+        fields.date = MailDate::now();
+        const std::string& address = sender->address;
+        fields.messageId = newMessageId(address.substr(address.rfind('@') + 1));
+
+        const Outcome<std::string> built = buildMessage(fields);
+        if (!built)
+            return built.error();
+        fields.attachment.reset(); // the file's bytes are in the message now
+
+        return deliver(server.value(), Envelope{sender->address, recipients->addresses},
+                       built.value(), transport);
+    } catch (const std::bad_alloc&) {
+        return "メモリが足りないため、メールを送信できませんでした。添付ファイルが大きすぎないか確"
+               "か"
+               "めてください。";
+    } catch (const std::exception& error) {
+        return std::string("メールを送信できませんでした（内部エラー: ") + error.what() + "）。";
+    }
+}
+
+} // namespace fumikura::smtp

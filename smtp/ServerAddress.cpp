@@ -1,0 +1,198 @@
+#include "ServerAddress.h"
+
+#include "Utf8.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
+
+namespace fumikura::smtp {
+
+namespace {
+
+constexpr int submissionsPort = 465;
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && lowered(text.substr(0, prefix.size())) == prefix;
+}
+
+std::string quoted(std::string_view text) {
+    return "「" + utf8::visible(text) + "」";
+}
+
+Outcome<ServerAddress> refuse(std::string_view text, std::string_view why) {
+    return Outcome<ServerAddress>::failure("送信サーバー名" + quoted(text) + std::string(why) +
+                                           "「設定」で送信サーバー名を確かめてください。");
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+bool isIpv4(std::string_view text) {
+    in_addr address{};
+    return inet_pton(AF_INET, std::string(text).c_str(), &address) == 1;
+}
+
+bool isIpv6(std::string_view text) {
+    in6_addr address{};
+    return inet_pton(AF_INET6, std::string(text).c_str(), &address) == 1;
+}
+
+// A DNS name (RFC 1123): labels of letters, digits and "-", not starting or ending with "-", of
+// 1..63 characters, at most 253 in all; the last label is not all digits (that would be a
+// malformed IPv4 address).
+bool isHostName(std::string_view host) {
+    if (host.empty() || host.size() > 253)
+        return false;
+    std::size_t start = 0;
+    std::string_view last;
+    while (true) {
+        const std::size_t end = std::min(host.find('.', start), host.size());
+        const std::string_view label = host.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (const char c : label) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                return false;
+        }
+        last = label;
+        if (end == host.size())
+            break;
+        start = end + 1;
+    }
+    return !isDigits(last);
+}
+
+} // namespace
+
+std::string ServerAddress::url() const {
+    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return (implicitTls ? "smtps://" : "smtp://") + shownHost + ":" + std::to_string(port);
+}
+
+std::string ServerAddress::display() const {
+    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return port == 25 ? shownHost : shownHost + ":" + std::to_string(port);
+}
+
+Outcome<ServerAddress> parseServerAddress(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return Outcome<ServerAddress>::failure(
+            "送信サーバー名が設定されていません。「設定」で送信（SMTP）サーバー名を入力してくださ"
+            "い。");
+    }
+    const std::string_view original = text;
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return refuse(original, "に改行などの制御文字が含まれています。");
+    }
+    if (text.find_first_of(" \t") != std::string_view::npos)
+        return refuse(original, "に空白が含まれています。");
+    if (!utf8::isAscii(text)) {
+        return refuse(original,
+                      "に全角文字など半角英数字以外の文字が含まれています。半角で入力してくださ"
+                      "い。");
+    }
+
+    ServerAddress address;
+    bool explicitScheme = false;
+    std::string_view rest = text;
+    if (const std::size_t schemeEnd = rest.find("://"); schemeEnd != std::string_view::npos) {
+        const std::string scheme = lowered(rest.substr(0, schemeEnd));
+        if (scheme != "smtp" && scheme != "smtps") {
+            return refuse(original, "の「" + std::string(rest.substr(0, schemeEnd)) +
+                                        "://」は使えません。「smtp://」か「smtps://」を付けるか、"
+                                        "サーバー名だけを入力してください。");
+        }
+        explicitScheme = true;
+        address.implicitTls = scheme == "smtps";
+        address.port = address.implicitTls ? submissionsPort : 25;
+        rest.remove_prefix(schemeEnd + 3);
+        if (!rest.empty() && rest.back() == '/')
+            rest.remove_suffix(1);
+    } else if (startsWithNoCase(rest, "smtp:") || startsWithNoCase(rest, "smtps:")) {
+        // "smtp:host" without the slashes: a mistyped URL rather than a host called "smtp".
+        if (!isDigits(rest.substr(rest.find(':') + 1)))
+            return refuse(original, "の書き方が正しくありません。「smtp://」と書いてください。");
+    }
+
+    if (rest.find('@') != std::string_view::npos) {
+        return refuse(original, "に「@」が含まれています。ユーザー名やメールアドレスではなく、"
+                                "サーバー名（例: smtp.example.jp）だけを入力してください。");
+    }
+    if (rest.find_first_of("/?#\\") != std::string_view::npos) {
+        return refuse(original, "に「/」「?」「#」などが含まれています。パスなどは付けずに、"
+                                "サーバー名（例: smtp.example.jp）だけを入力してください。");
+    }
+
+    std::string_view host = rest;
+    std::string_view port;
+    bool hasPort = false;
+    if (!rest.empty() && rest.front() == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos)
+            return refuse(original, "の「[」に対応する「]」がありません。");
+        host = rest.substr(1, close - 1);
+        const std::string_view after = rest.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':')
+                return refuse(original, "の「]」の後ろが正しくありません。");
+            port = after.substr(1);
+            hasPort = true;
+        }
+        if (!isIpv6(host))
+            return refuse(original, "の「[」「]」の中が IPv6 アドレスとして正しくありません。");
+    } else {
+        if (const std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
+            host = rest.substr(0, colon);
+            port = rest.substr(colon + 1);
+            hasPort = true;
+            if (port.find(':') != std::string_view::npos) {
+                return refuse(original, "に「:」が多すぎます。IPv6 アドレスは「[」と「]」で囲んで"
+                                        "ください。");
+            }
+        }
+        if (host.empty())
+            return refuse(original, "にサーバー名がありません。");
+        const bool numeric = std::all_of(host.begin(), host.end(), [](unsigned char c) {
+            return std::isdigit(c) != 0 || c == '.';
+        });
+        if (numeric ? !isIpv4(host) : !isHostName(host)) {
+            return refuse(original, "はサーバー名として正しくありません（使えるのは半角の英字・数"
+                                    "字・「-」・「.」です）。");
+        }
+    }
+
+    if (hasPort) {
+        int value = 0;
+        bool valid = isDigits(port) && port.size() <= 5;
+        if (valid) {
+            value = std::stoi(std::string(port));
+            valid = value >= 1 && value <= 65535;
+        }
+        if (!valid) {
+            return refuse(original, "のポート番号「" + utf8::visible(port) +
+                                        "」が正しくありません（1〜65535 の数字で指定します）。");
+        }
+        address.port = value;
+        if (!explicitScheme && value == submissionsPort)
+            address.implicitTls = true;
+    }
+    address.host = lowered(host);
+    return address;
+}
+
+} // namespace fumikura::smtp

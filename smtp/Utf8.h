@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Small UTF-8 helpers that the header encoders and the error texts share.
+namespace fumikura::smtp::utf8 {
+
+// `text` with every byte sequence that is not well-formed UTF-8 (stray continuation bytes, cut
+// sequences, over-long forms, UTF-16 surrogates, values above U+10FFFF) replaced by U+FFFD. Text
+// that is already well-formed comes back unchanged.
+std::string sanitized(std::string_view text);
+
+// The length in bytes of the character that starts at `text[pos]`, for well-formed UTF-8 (see
+// sanitized()); 1 for a byte that cannot start a character.
+std::size_t characterLength(std::string_view text, std::size_t pos);
+
+// True when every byte is below 0x80.
+bool isAscii(std::string_view text);
+
+// `text` made fit to quote inside a message to the user: well-formed UTF-8, and each control
+// character shown as its visible picture (CR as U+240D "␍", LF as U+240A "␊", …) so that the user
+// can see what is wrong with a name.
+std::string visible(std::string_view text);
+
+} // namespace fumikura::smtp::utf8

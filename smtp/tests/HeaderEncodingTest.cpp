@@ -1,0 +1,207 @@
+#include "HeaderEncoding.h"
+
+#include "Utf8.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fumikura::smtp {
+namespace {
+
+std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// The text of one encoded-word, or a test failure when it is not "=?UTF-8?B?...?=".
+std::string decodedWord(const std::string& word) {
+    static const std::regex form(R"(=\?UTF-8\?B\?([A-Za-z0-9+/]*={0,2})\?=)");
+    std::smatch match;
+    if (!std::regex_match(word, match, form)) {
+        ADD_FAILURE() << "not a UTF-8 B encoded-word: " << word;
+        return {};
+    }
+    return QByteArray::fromBase64(QByteArray::fromStdString(match[1].str()),
+                                  QByteArray::AbortOnBase64DecodingErrors)
+        .toStdString();
+}
+
+bool isWellFormed(const std::string& text) {
+    return utf8::sanitized(text) == text;
+}
+
+// Texts of the kinds a Japanese user types: kanji and kana with ASCII and spaces, circled digits,
+// the wave dash, half-width kana, a character outside the BMP (𠮷) and emoji, at the lengths of a
+// short and a very long subject.
+const std::string mixed30 = "4月の旅行 ①集合は駅の改札～ﾃｽﾄ 𠮷野家で昼食 😀 OK";
+const std::string meeting = "会議の議事録（第3回）を送ります。ご確認ください 🍣🍺 ";
+const std::string greeting = "お世話になっております。ｱｲｳｴｵ ①②③～〜 "
+                             "𠮷 👨‍👩‍👧 abc def ";
+const std::vector<std::string> samples = {
+    "あ", mixed30, repeated(meeting, 4), // about 100 characters
+    repeated(greeting, 10),              // about 300
+};
+
+TEST(EncodeWords, giveShortUtf8BWordsSplitOnlyBetweenCharacters) {
+    for (const std::string& text : samples) {
+        for (const std::size_t first : {std::size_t{75}, std::size_t{67}, std::size_t{20}}) {
+            SCOPED_TRACE(text + " / first word at most " + std::to_string(first));
+            const std::vector<std::string> words = encodeWords(text, first);
+            ASSERT_FALSE(words.empty());
+            std::string joined;
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const std::size_t limit = i == 0 ? first : maxEncodedWordLength;
+                EXPECT_LE(words[i].size(), limit) << words[i];
+                // Filled: a word ends only where the next character would not fit.
+                if (i + 1 < words.size()) {
+                    EXPECT_GT(words[i].size() + 8, limit) << words[i];
+                }
+                const std::string decoded = decodedWord(words[i]);
+                EXPECT_TRUE(isWellFormed(decoded)) << "word " << i << " splits a character";
+                joined += decoded;
+            }
+            EXPECT_EQ(joined, text);
+        }
+    }
+}
+
+TEST(EncodeWords, replaceMalformedUtf8AndTreatTooSmallFirstWordsAsFull) {
+    const std::string malformed = "a\xE3\x81"          // a cut sequence
+                                  "b\xED\xA0\xBD"      // a UTF-16 surrogate
+                                  "c\xC0\xAF"          // an over-long "/"
+                                  "d\xF4\x90\x80\x80"; // above U+10FFFF
+    std::string joined;
+    for (const std::string& word : encodeWords(malformed))
+        joined += decodedWord(word);
+    EXPECT_TRUE(isWellFormed(joined));
+    EXPECT_EQ(joined.find_first_of("abcd"), 0u);
+    EXPECT_NE(joined.find("\xEF\xBF\xBD"), std::string::npos);
+
+    EXPECT_TRUE(encodeWords("").empty());
+    const std::vector<std::string> words = encodeWords(repeated("漢", 40), 5);
+    EXPECT_GT(words.front().size(), 60u); // the caller starts these on a new line
+}
+
+TEST(UnstructuredField, keepsPlainAsciiReadableAndFoldsItAtSpaces) {
+    const std::string text = repeated("Quarterly report ", 8) + "end";
+    const std::string field = unstructuredField("Subject", text);
+    EXPECT_EQ(field.find("=?"), std::string::npos);
+    EXPECT_EQ(field.rfind("Subject: Quarterly", 0), 0u);
+    std::string unfolded;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = field.find("\r\n", start);
+        const std::string line = field.substr(start, end - start);
+        EXPECT_LE(line.size(), maxHeaderLineLength) << line;
+        unfolded += line;
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    EXPECT_EQ(unfolded, "Subject: " + text);
+}
+
+TEST(UnstructuredField, encodesWhatPlainTextWouldLoseOrMisread) {
+    const struct {
+        std::string text;
+        std::string decoded;
+    } cases[] = {
+        {"会議のお知らせ", "会議のお知らせ"},
+        {"  two  spaces ", "  two  spaces "},
+        {"looks like =?UTF-8?B?eA==?= a word", "looks like =?UTF-8?B?eA==?= a word"},
+        {repeated("x", 80), repeated("x", 80)},
+        // Line breaks and other controls become spaces: they could end the field.
+        {"Hello\r\nBcc: victim@example.jp", "Hello  Bcc: victim@example.jp"},
+        {"tab\there", "tab here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string field = unstructuredField("Subject", c.text);
+        std::string decoded;
+        std::size_t lineStart = 0;
+        bool plain = false;
+        for (std::size_t pos = field.find("=?UTF-8?B?"); pos != std::string::npos;
+             pos = field.find("=?UTF-8?B?", pos + 1)) {
+            const std::size_t end = field.find("?=", pos + 10);
+            decoded += decodedWord(field.substr(pos, end + 2 - pos));
+        }
+        if (decoded.empty()) {
+            plain = true;
+            decoded = field.substr(std::string("Subject: ").size());
+        }
+        EXPECT_EQ(decoded, c.decoded) << field;
+        // The only line breaks are folds, each followed by a space.
+        for (std::size_t pos = field.find_first_of("\r\n"); pos != std::string::npos;
+             pos = field.find_first_of("\r\n", pos + 3)) {
+            EXPECT_EQ(field.compare(pos, 3, "\r\n "), 0) << field;
+            EXPECT_LE(pos - lineStart, maxHeaderLineLength);
+            lineStart = pos + 2;
+        }
+        EXPECT_FALSE(plain && c.text.find("  ") != std::string::npos);
+    }
+}
+
+TEST(PhraseTokens, quoteOrEncodeDisplayNamesAsNeeded) {
+    EXPECT_EQ(phraseTokens("Taro Yamada", 6), (std::vector<std::string>{"Taro", "Yamada"}));
+    EXPECT_EQ(phraseTokens("Yamada, \"Taro\"", 6),
+              (std::vector<std::string>{"\"Yamada, \\\"Taro\\\"\""}));
+    EXPECT_TRUE(phraseTokens("", 6).empty());
+
+    const std::vector<std::string> words = phraseTokens("山田 太郎（営業部）\r\nBcc: x", 6);
+    ASSERT_FALSE(words.empty());
+    EXPECT_LE(words.front().size() + 6, maxHeaderLineLength);
+    std::string decoded;
+    for (const std::string& word : words)
+        decoded += decodedWord(word);
+    EXPECT_EQ(decoded, "山田 太郎（営業部）  Bcc: x");
+}
+
+TEST(ExtendedParameter, splitsLongNamesIntoContinuationsBetweenCharacters) {
+    const std::vector<std::string> names = {
+        "見積書.pdf",
+        "2025年度 第1四半期 営業報告書（最終版）①～③ ｶﾀｶﾅ 𠮷田さん分 😀.xlsx",
+        "report 100% 'final' *v2*.txt",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> pieces = extendedParameter("filename", name);
+        ASSERT_FALSE(pieces.empty());
+        std::string joined;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const std::string& piece = pieces[i];
+            // " " + piece + ";" fits on a header line.
+            EXPECT_LE(piece.size() + 2, maxHeaderLineLength) << piece;
+            const std::string head = pieces.size() == 1 ? std::string("filename*=UTF-8''")
+                                                        : "filename*" + std::to_string(i) +
+                                                              "*=" + (i == 0 ? "UTF-8''" : "");
+            ASSERT_EQ(piece.rfind(head, 0), 0u) << piece;
+            const std::string value = piece.substr(head.size());
+            EXPECT_EQ(value.find_first_of(" \"'*;()<>@,:\\/[]?="), std::string::npos) << value;
+            const std::string decoded =
+                QByteArray::fromPercentEncoding(QByteArray::fromStdString(value)).toStdString();
+            EXPECT_TRUE(isWellFormed(decoded)) << "piece " << i << " splits a character";
+            joined += decoded;
+        }
+        EXPECT_EQ(joined, name);
+    }
+    EXPECT_GT(extendedParameter("filename", names[1]).size(), 2u);
+}
+
+TEST(Base64, matchesTheRfc4648Vectors) {
+    EXPECT_EQ(base64(""), "");
+    EXPECT_EQ(base64("f"), "Zg==");
+    EXPECT_EQ(base64("fo"), "Zm8=");
+    EXPECT_EQ(base64("foo"), "Zm9v");
+    EXPECT_EQ(base64("foob"), "Zm9vYg==");
+    EXPECT_EQ(base64("fooba"), "Zm9vYmE=");
+    EXPECT_EQ(base64("foobar"), "Zm9vYmFy");
+    EXPECT_EQ(base64(std::string("\xFF\xFE\x00", 3)), "//4A");
+}
+
+} // namespace
+} // namespace fumikura::smtp

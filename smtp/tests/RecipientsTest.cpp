@@ -1,0 +1,124 @@
+#include "Recipients.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace fumikura::smtp {
+namespace {
+
+using Addresses = std::vector<std::string>;
+
+TEST(Recipients, splitsAtCommasSemicolonsAndWhiteSpaceOfBothWidths) {
+    const struct {
+        const char* text;
+        Addresses addresses;
+    } cases[] = {
+        {"taro@example.jp", {"taro@example.jp"}},
+        {"a@example.jp,b@example.jp; c@example.jp  d@example.jp",
+         {"a@example.jp", "b@example.jp", "c@example.jp", "d@example.jp"}},
+        {" a@example.jp\r\nb@example.jp\n", {"a@example.jp", "b@example.jp"}},
+        // full-width comma, ideographic comma and space, full-width semicolon
+        {"a@example.jp，b@example.jp、c@example.jp　d@example.jp；e@example.jp",
+         {"a@example.jp", "b@example.jp", "c@example.jp", "d@example.jp", "e@example.jp"}},
+        {"a@example.jp, A@Example.JP, b@example.jp", {"a@example.jp", "b@example.jp"}},
+        {"taro..yamada.@docomo.ne.jp", {"taro..yamada.@docomo.ne.jp"}},
+        {"o'brien+tag@mail-1.example.co.jp", {"o'brien+tag@mail-1.example.co.jp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<RecipientList> parsed = parseRecipients(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed->addresses, c.addresses);
+        EXPECT_EQ(parsed->extraHeaderText, "");
+    }
+}
+
+TEST(Recipients, cutsTheExtraHeaderTextAtTheFirstTab) {
+    const Outcome<RecipientList> parsed =
+        parseRecipients("a@example.jp b@example.jp\t>Message-ID: 12345\tmore");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(parsed->addresses, (Addresses{"a@example.jp", "b@example.jp"}));
+    EXPECT_EQ(parsed->extraHeaderText, ">Message-ID: 12345\tmore");
+}
+
+TEST(Recipients, refusesBadAddressesNamingThem) {
+    const struct {
+        const char* text;
+        const char* named; // how the error names the address
+        const char* why;
+    } cases[] = {
+        {"a@example.jp <b@example.jp>", "「<b@example.jp>」", "「<」「>」"},
+        {"taro.example.jp", "「taro.example.jp」", "「@」がない"},
+        {"@example.jp", "「@example.jp」", "前が空"},
+        {"taro@", "「taro@」", "後ろ（ドメイン名）が空"},
+        {"taro@@example.jp", "「taro@@example.jp」", "二つ以上"},
+        {"taro＠example.jp", "「taro＠example.jp」", "全角"},
+        {"たろう@example.jp", "「たろう@example.jp」", "全角"},
+        {"taro@exa_mple.jp", "「taro@exa_mple.jp」", "ドメイン名として正しくありません"},
+        {"ta(ro@example.jp", "「ta(ro@example.jp」", "使えない文字「(」"},
+        {"ta\x01ro@example.jp", "「ta␁ro@example.jp」", "制御文字"},
+        {"\t>Message-ID: 12345", "", "入力されていません"},
+        {" , ; ", "", "入力されていません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<RecipientList> parsed = parseRecipients(c.text);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error().find(c.named), std::string::npos) << parsed.error();
+        EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
+    }
+}
+
+TEST(Recipients, refusesWhatWouldBreakAnEnvelope) {
+    // What must never reach RCPT TO, whatever the path into it.
+    for (const char* address : {"a@example.jp\r\nDATA", "a b@example.jp", "<a@example.jp>",
+                                "a@example.jp>", "a@example.jp\n", "a"}) {
+        SCOPED_TRACE(address);
+        EXPECT_TRUE(addressProblem(address).has_value());
+    }
+    EXPECT_FALSE(addressProblem("a@example.jp").has_value());
+}
+
+TEST(Sender, takesABareAddressOrANameWithTheAddressInBrackets) {
+    const struct {
+        const char* text;
+        const char* name;
+        const char* address;
+    } cases[] = {
+        {"taro@example.jp", "", "taro@example.jp"},
+        {"  taro@example.jp ", "", "taro@example.jp"},
+        {"山田 太郎 <taro@example.jp>", "山田 太郎", "taro@example.jp"},
+        {"\"Yamada, Taro\" <taro@example.jp>", "Yamada, Taro", "taro@example.jp"},
+        {"<taro@example.jp>", "", "taro@example.jp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<Mailbox> parsed = parseSender(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed->displayName, c.name);
+        EXPECT_EQ(parsed->address, c.address);
+    }
+}
+
+TEST(Sender, refusesEmptyAndBadSendersSendingTheUserToSettings) {
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"", "設定されていません"},
+        {"taro", "「taro」は「@」がない"},
+        {"taro@example.jp\r\nBcc: x@example.jp", "制御文字"},
+        {"山田\r\nBcc: x@example.jp <taro@example.jp>", "制御文字"},
+        {"taro @example.jp", "空白"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<Mailbox> parsed = parseSender(c.text);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
+        EXPECT_NE(parsed.error().find("「設定」"), std::string::npos) << parsed.error();
+    }
+}
+
+} // namespace
+} // namespace fumikura::smtp

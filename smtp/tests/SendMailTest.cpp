@@ -1,0 +1,471 @@
+// Sending end to end: the component against a real SMTP server (aiosmtpd) on 127.0.0.1, each
+// received message read back by an independent reader (Python's email package).
+
+#include "SendMail.h"
+
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <ctime>
+#include <functional>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fumikura::smtp {
+namespace {
+
+using namespace std::chrono_literals;
+using test::certificates;
+using test::expectWellFormedBytes;
+using test::fromUtf8;
+using test::MailServer;
+using test::readBytes;
+using test::readMail;
+using test::ServerOptions;
+
+const char* const recipientBox = "hanako@example.jp\t>Message-ID: 12345";
+
+Message messageTo(const std::string& server) {
+    Message message;
+    message.server = server;
+    message.recipient = recipientBox;
+    message.sender = "taro@example.jp";
+    message.subject = "テスト";
+    message.body = "こんにちは。\n";
+    return message;
+}
+
+ServerOptions tlsServer(const char* mode, const QString& cert = {}, const QString& key = {}) {
+    ServerOptions options;
+    options.tls = QString::fromLatin1(mode);
+    options.cert = cert;
+    options.key = key;
+    return options;
+}
+
+ServerOptions faultyServer(const QStringList& faults) {
+    ServerOptions options;
+    options.faults = faults;
+    return options;
+}
+
+Transport trusting(const QString& caFile) {
+    Transport transport;
+    transport.caFile = caFile.toStdString();
+    return transport;
+}
+
+// Short waits for the cases where the server stays silent: distinct, so that the error text
+// shows which one ran out.
+Transport impatient() {
+    Transport transport;
+    transport.connectTimeout = 2s;
+    transport.replyTimeout = 3s;
+    transport.dataEndTimeout = 4s;
+    return transport;
+}
+
+// The first `count` characters (code points) of `source` repeated.
+std::string characters(const QString& source, int count) {
+    const QList<uint> all = source.toUcs4();
+    QList<uint> taken;
+    for (int i = 0; i < count; ++i)
+        taken << all[i % all.size()];
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(taken.constData()), taken.size())
+        .toStdString();
+}
+
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool somethingListensOnPort25() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(25);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool listening =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return listening;
+}
+
+TEST(SendMail, deliversSubjectsAndBodiesOfEveryLengthAndKindExactly) {
+    const QString source = QStringLiteral("会議のお知らせ ①～ｶﾀｶﾅ 𠮷野家 😀 Meeting at 10:00 "
+                                          "👨‍👩‍👧 ﾃｽﾄ 〜よろしく ");
+    const struct {
+        std::string subject;
+        std::string body;
+        std::string decodedBody;
+    } cases[] = {
+        {characters(source, 1), "本文\n", "本文\r\n"},
+        {characters(source, 30), "Dots:\n.\n..\n.x", "Dots:\r\n.\r\n..\r\n.x"},
+        {characters(source, 100), "拝啓\n.\n..\n.x", "拝啓\r\n.\r\n..\r\n.x"},
+        {characters(source, 300), "line\r\nbreaks\rof every\nkind\n",
+         "line\r\nbreaks\r\nof every\r\nkind\r\n"},
+        {"Plain ASCII subject", "", ""},
+    };
+    MailServer server;
+    QTemporaryDir folder;
+    std::set<QString> messageIds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject);
+        Message message = messageTo(server.hostAndPort());
+        message.subject = c.subject;
+        message.body = c.body;
+        ASSERT_EQ(sendMail(message), "");
+
+        const QString stored = server.messages().last();
+        const std::string raw = readBytes(stored);
+        expectWellFormedBytes(raw);
+        EXPECT_FALSE(contains(raw, "12345")) << "the extra header text reached the message";
+
+        const QJsonObject mail = readMail(stored, folder.path());
+        EXPECT_EQ(mail["subject"].toString(), fromUtf8(c.subject));
+        EXPECT_EQ(mail["body"].toString(), fromUtf8(c.decodedBody));
+        EXPECT_EQ(mail["from"][0]["address"].toString(), "taro@example.jp");
+        EXPECT_EQ(mail["to"].toArray().size(), 1);
+        EXPECT_EQ(mail["to"][0]["address"].toString(), "hanako@example.jp");
+        EXPECT_EQ(mail["mime_version"].toString(), "1.0");
+        EXPECT_TRUE(mail["defects"].toArray().isEmpty()) << raw.substr(0, 3000);
+
+        const QString id = mail["message_id"].toString();
+        EXPECT_TRUE(QRegularExpression("^<[0-9a-f]{32}@example\\.jp>$").match(id).hasMatch())
+            << id.toStdString();
+        messageIds.insert(id);
+
+        const QJsonObject envelope =
+            server.envelope(static_cast<int>(server.messages().size()) - 1);
+        EXPECT_EQ(envelope["mail_from"].toString(), "taro@example.jp");
+        EXPECT_EQ(envelope["rcpt_tos"].toArray(), QJsonArray({"hanako@example.jp"}));
+        EXPECT_FALSE(envelope["tls"].toBool());
+    }
+    EXPECT_EQ(messageIds.size(), std::size(cases)) << "a Message-ID was used twice";
+}
+
+TEST(SendMail, stampsTheLocalOffsetIntoTheDate) {
+    MailServer server;
+    ASSERT_EQ(sendMail(messageTo(server.hostAndPort())), "");
+    const QJsonObject mail = readMail(server.messages().last());
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(mail["date_utc_offset_minutes"].toInt(), local.tm_gmtoff / 60);
+}
+
+TEST(SendMail, sendsATenMegabyteAttachmentWithAJapaneseName) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("2025年 夏の旅行 ①～ｱﾙﾊﾞﾑ 𠮷.jpg"));
+    std::string bytes = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01", 13);
+    std::uint32_t state = 12345;
+    while (bytes.size() < 10 * 1024 * 1024) {
+        state = state * 1664525u + 1013904223u;
+        bytes += static_cast<char>(state >> 24);
+    }
+    test::writeBytes(path, bytes);
+
+    MailServer server;
+    Message message = messageTo(server.hostAndPort());
+    message.subject = "写真を送ります";
+    message.body = "写真です。\n.\n..\n.x";
+    message.attachmentPath = path.toStdString();
+    ASSERT_EQ(sendMail(message), "");
+
+    ASSERT_EQ(server.messages().size(), 1);
+    const std::string raw = readBytes(server.messages().first());
+    expectWellFormedBytes(raw);
+    const QJsonObject mail = readMail(server.messages().first(), folder.path());
+    EXPECT_EQ(mail["subject"].toString(), "写真を送ります");
+    EXPECT_EQ(mail["body"].toString(), "写真です。\r\n.\r\n..\r\n.x");
+    const QJsonArray attachments = mail["attachments"].toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0]["filename"].toString(), "2025年 夏の旅行 ①～ｱﾙﾊﾞﾑ 𠮷.jpg");
+    EXPECT_EQ(attachments[0]["name"].toString(), "2025年 夏の旅行 ①～ｱﾙﾊﾞﾑ 𠮷.jpg");
+    EXPECT_EQ(attachments[0]["content_type"].toString(), "image/jpeg");
+    EXPECT_TRUE(readBytes(attachments[0]["saved"].toString()) == bytes)
+        << "the attachment arrived changed";
+    EXPECT_TRUE(mail["defects"].toArray().isEmpty());
+}
+
+TEST(SendMail, sendsToEveryRecipientAndIgnoresTheExtraHeaderText) {
+    MailServer server;
+    Message message = messageTo(server.hostAndPort());
+    message.recipient = "a@example.jp, b@example.jp;c@example.jp　d@example.jp\t>Message-ID: 12345";
+    message.sender = "山田 太郎 <taro@example.jp>";
+    ASSERT_EQ(sendMail(message), "");
+    const QJsonObject envelope = server.envelope(0);
+    EXPECT_EQ(envelope["rcpt_tos"].toArray(),
+              QJsonArray({"a@example.jp", "b@example.jp", "c@example.jp", "d@example.jp"}));
+    EXPECT_EQ(envelope["mail_from"].toString(), "taro@example.jp");
+    const QJsonObject mail = readMail(server.messages().first());
+    EXPECT_EQ(mail["to"].toArray().size(), 4);
+    EXPECT_EQ(mail["from"][0]["name"].toString(), "山田 太郎");
+    EXPECT_FALSE(contains(readBytes(server.messages().first()), "12345"));
+}
+
+TEST(SendMail, usesStartTlsWhenOfferedAndVerifiesTheCertificate) {
+    MailServer server(tlsServer("starttls"));
+    EXPECT_EQ(sendMail(messageTo(server.hostAndPort()), trusting(certificates().caFile)), "");
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(server.envelope(0)["tls"].toBool());
+}
+
+TEST(SendMail, usesTlsFromTheFirstByteForSmtps) {
+    MailServer server(tlsServer("implicit"));
+    const std::string url = "smtps://" + server.hostAndPort();
+    EXPECT_EQ(sendMail(messageTo(url), trusting(certificates().caFile)), "");
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(server.envelope(0)["tls"].toBool());
+}
+
+TEST(SendMail, refusesServersWhoseCertificateItCannotTrust) {
+    const test::Certificates& made = certificates();
+    const struct {
+        ServerOptions server;
+        QString caFile;
+        const char* why;
+    } cases[] = {
+        {tlsServer("starttls"), made.otherCaFile, "信頼できる認証局"},
+        {tlsServer("starttls", made.wrongNameCert, made.wrongNameKey), made.caFile,
+         "サーバー名「127.0.0.1」のものではありません"},
+        {tlsServer("implicit"), made.otherCaFile, "信頼できる認証局"},
+        {tlsServer("implicit", made.wrongNameCert, made.wrongNameKey), made.caFile,
+         "サーバー名「127.0.0.1」のものではありません"},
+        // The system's authorities do not know the test authority either.
+        {tlsServer("starttls"), QString(), "信頼できる認証局"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server.tls.toStdString() + " " + c.caFile.toStdString());
+        MailServer server(c.server);
+        const std::string url =
+            (c.server.tls == QLatin1String("implicit") ? "smtps://" : "") + server.hostAndPort();
+        const std::string error = sendMail(messageTo(url), trusting(c.caFile));
+        EXPECT_TRUE(contains(error, "証明書を確認できませんでした")) << error;
+        EXPECT_TRUE(contains(error, c.why)) << error;
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, reportsTheServersFailingReplyWithTheStepItAnswered) {
+    const struct {
+        QStringList faults;
+        std::vector<const char*> phrases;
+    } cases[] = {
+        {{"--fault", "greeting=554 5.3.2 No service here"},
+         {"接続直後のあいさつ", "554 5.3.2 No service here"}},
+        {{"--fault", "greeting=421 4.3.2 Too busy"}, {"421 4.3.2 Too busy", "一時的"}},
+        {{"--fault", "ehlo=550 5.7.1 Go away", "--fault", "helo=550 5.7.1 Go away too"},
+         {"EHLO/HELO", "550 5.7.1 Go away too"}},
+        {{"--fault", "mail=553 5.1.8 Sender address rejected"},
+         {"差出人のメールアドレス「taro@example.jp」", "553 5.1.8 Sender address rejected"}},
+        {{"--fault", "mail=451 4.3.0 Try again later"}, {"451 4.3.0 Try again later", "一時的"}},
+        {{"--fault", "rcpt=550 5.1.1 No such user"},
+         {"宛先「hanako@example.jp」", "受け付けられませんでした", "550 5.1.1 No such user"}},
+        {{"--fault", "data=554 5.5.1 No valid recipients"},
+         {"DATA（本文送信の開始）", "554 5.5.1 No valid recipients"}},
+        {{"--fault", "eod=552 5.3.4 Message too big"},
+         {"受け取りを断りました", "552 5.3.4 Message too big"}},
+        {{"--fault", "eod=451 4.7.1 Greylisted"}, {"451 4.7.1 Greylisted", "一時的"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faults.join(' ').toStdString());
+        MailServer server(faultyServer(c.faults));
+        const std::string error = sendMail(messageTo(server.hostAndPort()));
+        for (const char* phrase : c.phrases)
+            EXPECT_TRUE(contains(error, phrase)) << error;
+        EXPECT_TRUE(contains(error, ("送信サーバー「" + server.hostAndPort() + "」").c_str()))
+            << error;
+        EXPECT_FALSE(contains(error, "221")) << error;
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, namesTheRecipientTheServerRefused) {
+    MailServer server(faultyServer({"--refuse", "nobody@example.jp"}));
+    Message message = messageTo(server.hostAndPort());
+    message.recipient = "hanako@example.jp nobody@example.jp\t>Message-ID: 12345";
+    const std::string error = sendMail(message);
+    EXPECT_TRUE(contains(error, "宛先「nobody@example.jp」")) << error;
+    EXPECT_TRUE(contains(error, "550 5.1.1 <nobody@example.jp>: Recipient address rejected"))
+        << error;
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST(SendMail, fallsBackToHeloWhenEhloIsRefused) {
+    MailServer server(faultyServer({"--fault", "ehlo=502 5.5.2 EHLO not implemented"}));
+    EXPECT_EQ(sendMail(messageTo(server.hostAndPort())), "");
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+TEST(SendMail, givesUpOnASilentServerAfterTheWaitForTheStep) {
+    const struct {
+        const char* stage;
+        std::vector<const char*> phrases;
+    } cases[] = {
+        {"greeting", {"2 秒以内に接続できませんでした", "接続直後のあいさつ"}},
+        {"ehlo", {"2 秒以内に接続できませんでした", "EHLO/HELO"}},
+        {"rcpt", {"3 秒待っても応答がありませんでした", "RCPT TO", "送信されていません"}},
+        {"eod", {"4 秒待っても返事がありませんでした", "届いたかどうかは分かりません"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        MailServer server(faultyServer({"--silent", c.stage}));
+        const std::string error = sendMail(messageTo(server.hostAndPort()), impatient());
+        for (const char* phrase : c.phrases)
+            EXPECT_TRUE(contains(error, phrase)) << error;
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, reportsAConnectionThatDrops) {
+    QTemporaryDir folder;
+    const QString big = folder.filePath("big.bin");
+    test::writeBytes(big, std::string(4 * 1024 * 1024, 'x'));
+    const struct {
+        const char* stage;
+        const char* step;
+        const char* outcome;
+    } cases[] = {
+        {"greeting", "接続直後のあいさつ", "送信されていません"},
+        {"mail", "MAIL FROM", "送信されていません"},
+        {"content", "", ""},
+        {"eod", "本文の送信終了", "届いたかどうかは分かりません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        MailServer server(faultyServer({"--drop", c.stage}));
+        Message message = messageTo(server.hostAndPort());
+        message.attachmentPath = big.toStdString();
+        const std::string error = sendMail(message, impatient());
+        EXPECT_TRUE(contains(error, "接続が途中で切れました")) << error;
+        EXPECT_TRUE(contains(error, c.step)) << error;
+        EXPECT_TRUE(contains(error, c.outcome)) << error;
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, leavesNoMessageAtTheServerWhenItGivesUp) {
+    // The server goes on after the client has given up, and takes whatever came before the
+    // client closed. A client that ended the message data on its way out would leave an empty
+    // or a truncated message there.
+    QTemporaryDir folder;
+    const QString big = folder.filePath("big.bin");
+    test::writeBytes(big, std::string(10 * 1024 * 1024, 'x'));
+    const struct {
+        const char* delay;
+        const char* attachment;
+        const char* phrase;
+    } cases[] = {
+        {"data=5", "", "3 秒待っても応答がありませんでした（DATA"},
+        {"content=5", "big", "本文を送れないまま 3 秒"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        MailServer server(faultyServer({"--delay", c.delay}));
+        Message message = messageTo(server.hostAndPort());
+        if (*c.attachment)
+            message.attachmentPath = big.toStdString();
+        const std::string error = sendMail(message, impatient());
+        EXPECT_TRUE(contains(error, c.phrase)) << error;
+        for (int i = 0; i < 300 && server.closedConnections() < 1; ++i)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(server.closedConnections(), 1) << "the server never saw the connection end";
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, reportsARefusedConnection) {
+    const std::string error = sendMail(messageTo("127.0.0.1:" + std::to_string(closedPort())));
+    EXPECT_TRUE(contains(error, "接続を拒否されました")) << error;
+    EXPECT_FALSE(contains(error, "587")) << error;
+}
+
+TEST(SendMail, pointsToPort587WhenPort25IsRefused) {
+    if (somethingListensOnPort25())
+        GTEST_SKIP() << "something listens on 127.0.0.1:25 here";
+    const std::string error = sendMail(messageTo("127.0.0.1"));
+    EXPECT_TRUE(contains(error, "ポート 25")) << error;
+    EXPECT_TRUE(contains(error, "127.0.0.1:587")) << error;
+}
+
+TEST(SendMail, reportsAnUnknownHost) {
+    const std::string error = sendMail(messageTo("no-such-host.invalid"));
+    EXPECT_TRUE(contains(error, "送信サーバー「no-such-host.invalid」が見つかりません")) << error;
+}
+
+TEST(SendMail, sendsNothingWhenAFieldOrTheAttachmentIsWrong) {
+    MailServer server;
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        std::function<void(Message&)> spoil;
+        const char* phrase;
+    } cases[] = {
+        {"empty server", [](Message& m) { m.server = ""; }, "「設定」"},
+        {"server with a command", [](Message& m) { m.server += "\r\nDATA"; }, "制御文字"},
+        {"no recipient", [](Message& m) { m.recipient = "\t>Message-ID: 12345"; },
+         "宛先のメールアドレスが入力されていません"},
+        {"recipient with brackets",
+         [](Message& m) { m.recipient = "<hanako@example.jp>\t>Message-ID: 12345"; },
+         "宛先「<hanako@example.jp>」"},
+        {"no sender", [](Message& m) { m.sender = ""; }, "「設定」"},
+        {"missing attachment",
+         [&](Message& m) { m.attachmentPath = folder.filePath("ない.jpg").toStdString(); },
+         "見つかりません"},
+        {"folder as attachment",
+         [&](Message& m) { m.attachmentPath = folder.path().toStdString(); }, "フォルダー"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Message message = messageTo(server.hostAndPort());
+        c.spoil(message);
+        const std::string error = sendMail(message);
+        EXPECT_TRUE(contains(error, c.phrase)) << error;
+    }
+    EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(SendMail, canSendFromSeveralThreadsAtOnce) {
+    MailServer server(tlsServer("starttls"));
+    const Transport transport = trusting(certificates().caFile);
+    std::vector<std::string> errors(6);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        threads.emplace_back([&, i] {
+            Message message = messageTo(server.hostAndPort());
+            message.subject = "スレッド " + std::to_string(i);
+            errors[i] = sendMail(message, transport);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& error : errors)
+        EXPECT_EQ(error, "");
+    EXPECT_EQ(server.messages().size(), static_cast<qsizetype>(errors.size()));
+}
+
+} // namespace
+} // namespace fumikura::smtp

@@ -1,0 +1,94 @@
+#include "ServerAddress.h"
+
+#include <gtest/gtest.h>
+
+namespace fumikura::smtp {
+namespace {
+
+struct Accepted {
+    const char* text;
+    const char* host;
+    int port;
+    bool implicitTls;
+    const char* url;
+};
+
+TEST(ServerAddress, acceptsHostsPortsAndUrls) {
+    const Accepted cases[] = {
+        {"smtp.example.jp", "smtp.example.jp", 25, false, "smtp://smtp.example.jp:25"},
+        {"  Mail.Example.JP\t", "mail.example.jp", 25, false, "smtp://mail.example.jp:25"},
+        {"smtp.example.jp:587", "smtp.example.jp", 587, false, "smtp://smtp.example.jp:587"},
+        {"smtp.example.jp:465", "smtp.example.jp", 465, true, "smtps://smtp.example.jp:465"},
+        {"smtp://smtp.example.jp", "smtp.example.jp", 25, false, "smtp://smtp.example.jp:25"},
+        {"SMTP://smtp.example.jp:465/", "smtp.example.jp", 465, false,
+         "smtp://smtp.example.jp:465"},
+        {"smtps://smtp.example.jp", "smtp.example.jp", 465, true, "smtps://smtp.example.jp:465"},
+        {"smtps://smtp.example.jp:2465", "smtp.example.jp", 2465, true,
+         "smtps://smtp.example.jp:2465"},
+        {"127.0.0.1:2525", "127.0.0.1", 2525, false, "smtp://127.0.0.1:2525"},
+        {"[::1]:2525", "::1", 2525, false, "smtp://[::1]:2525"},
+        {"smtps://[2001:db8::25]", "2001:db8::25", 465, true, "smtps://[2001:db8::25]:465"},
+        {"localhost", "localhost", 25, false, "smtp://localhost:25"},
+        {"smtp:587", "smtp", 587, false, "smtp://smtp:587"},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<ServerAddress> parsed = parseServerAddress(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed->host, c.host);
+        EXPECT_EQ(parsed->port, c.port);
+        EXPECT_EQ(parsed->implicitTls, c.implicitTls);
+        EXPECT_EQ(parsed->url(), c.url);
+    }
+}
+
+struct Refused {
+    const char* text;
+    const char* why; // a phrase the Japanese error must contain
+};
+
+TEST(ServerAddress, refusesEverythingElseWithAJapaneseReason) {
+    const Refused cases[] = {
+        {"", "「設定」"},
+        {"   ", "設定されていません"},
+        {"smtp.example.jp\r\nRCPT TO:<x@example.jp>", "制御文字"},
+        {"smtp.example.jp\n", "制御文字"},
+        {"smtp example.jp", "空白"},
+        {"user@smtp.example.jp", "「@」"},
+        {"smtp://user:secret@smtp.example.jp", "「@」"},
+        {"smtp.example.jp/path", "パス"},
+        {"smtp://smtp.example.jp/path", "パス"},
+        {"smtp.example.jp?x=1", "パス"},
+        {"http://smtp.example.jp", "「http://」"},
+        {"smtp:smtp.example.jp", "「smtp://」"},
+        {"smtp.example.jp:0", "ポート番号"},
+        {"smtp.example.jp:65536", "ポート番号"},
+        {"smtp.example.jp:25x", "ポート番号"},
+        {"smtp.example.jp:", "ポート番号"},
+        {"ｓｍｔｐ.example.jp", "全角"},
+        {"smtp_1.example.jp", "正しくありません"},
+        {"-smtp.example.jp", "正しくありません"},
+        {"smtp..example.jp", "正しくありません"},
+        {"999.1.1.1", "正しくありません"},
+        {"[::1", "「]」"},
+        {"[not-v6]:25", "IPv6"},
+        {"fe80::1:25", "「:」"},
+        {":25", "サーバー名がありません"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<ServerAddress> parsed = parseServerAddress(c.text);
+        ASSERT_FALSE(parsed.ok()) << parsed->url();
+        EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
+    }
+}
+
+TEST(ServerAddress, showsControlCharactersVisiblyInTheError) {
+    const Outcome<ServerAddress> parsed = parseServerAddress("smtp.example.jp\r\nQUIT");
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error().find_first_of("\r\n"), std::string::npos);
+    EXPECT_NE(parsed.error().find("smtp.example.jp␍␊QUIT"), std::string::npos) << parsed.error();
+}
+
+} // namespace
+} // namespace fumikura::smtp

@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""A real SMTP server (aiosmtpd) on 127.0.0.1 for the sending component's tests and benchmark.
+
+Listens on a free port and prints "PORT <n>" on one line once it accepts connections. Stores
+each message it accepts as <dir>/<n>.eml (the bytes after DATA, un-dot-stuffed, as received) with
+<dir>/<n>.json beside it (envelope and whether the session used TLS), and appends a line to
+<dir>/connections for every connection. Runs until it is killed.
+
+Faults, each for one stage of the conversation (greeting, ehlo, helo, mail, rcpt, data, content,
+eod):
+  --fault STAGE=REPLY   answer REPLY at that stage instead of going on
+  --silent STAGE        never answer at that stage
+  --drop STAGE          close the connection at that stage ("content": in the middle of the
+                        message data)
+  --delay STAGE=SECONDS wait that long at that stage, then go on as usual ("content": read
+                        nothing of the message data for that long)
+  --refuse ADDRESS      refuse RCPT TO for this address with 550
+"<dir>/connections" gets "open" when a connection starts and "closed" when it ends.
+"""
+
+import argparse
+import asyncio
+import json
+import logging
+import os
+import ssl
+import sys
+
+from aiosmtpd.smtp import SMTP
+
+STAGES = ("greeting", "ehlo", "helo", "mail", "rcpt", "data", "content", "eod")
+
+
+class Faults:
+    def __init__(self, args):
+        self.replies = {}
+        for fault in args.fault:
+            stage, _, reply = fault.partition("=")
+            self.replies[stage] = reply
+        self.silent = set(args.silent)
+        self.drop = set(args.drop)
+        self.delays = {}
+        for delay in args.delay:
+            stage, _, seconds = delay.partition("=")
+            self.delays[stage] = float(seconds)
+        self.refused = {address.lower() for address in args.refuse}
+
+    async def at(self, server, stage):
+        """Returns the reply that replaces the normal one at `stage`, or None."""
+        if stage in self.delays:
+            await asyncio.sleep(self.delays[stage])
+        if stage in self.silent:
+            await asyncio.Event().wait()  # until the client gives up and the task is cancelled
+        if stage in self.drop:
+            server.transport.close()
+            await asyncio.Event().wait()
+        return self.replies.get(stage)
+
+
+class Recorder:
+    """The aiosmtpd handler: applies the faults and stores what it accepts."""
+
+    def __init__(self, args, faults):
+        self.directory = args.dir
+        self.implicit_tls = args.tls == "implicit"
+        self.faults = faults
+        self.count = 0
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        reply = await self.faults.at(server, "ehlo")
+        if reply:
+            return [reply]
+        session.host_name = hostname
+        return responses
+
+    async def handle_HELO(self, server, session, envelope, hostname):
+        reply = await self.faults.at(server, "helo")
+        if reply:
+            return reply
+        session.host_name = hostname
+        return "250 {}".format(server.hostname)
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        reply = await self.faults.at(server, "mail")
+        if reply:
+            return reply
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        reply = await self.faults.at(server, "rcpt")
+        if reply:
+            return reply
+        if address.lower() in self.faults.refused:
+            return "550 5.1.1 <{}>: Recipient address rejected: User unknown".format(address)
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        reply = await self.faults.at(server, "eod")
+        if reply:
+            return reply
+        self.count += 1
+        if self.directory:
+            base = os.path.join(self.directory, "{:04d}".format(self.count))
+            envelope_record = {
+                "mail_from": envelope.mail_from,
+                "rcpt_tos": envelope.rcpt_tos,
+                "mail_options": envelope.mail_options,
+                "tls": self.implicit_tls or server._tls_protocol is not None,
+            }
+            with open(base + ".json.part", "w") as out:
+                json.dump(envelope_record, out)
+            os.rename(base + ".json.part", base + ".json")
+            with open(base + ".eml.part", "wb") as out:
+                out.write(envelope.original_content)
+            os.rename(base + ".eml.part", base + ".eml")
+        return "250 OK: queued as {}".format(self.count)
+
+
+class FaultySMTP(SMTP):
+    """aiosmtpd's server with the faults at the two stages that have no handler hook."""
+
+    def __init__(self, handler, faults, directory, **kwargs):
+        super().__init__(handler, **kwargs)
+        self.faults = faults
+        self.directory = directory
+        self.greeted = False
+        self.client_closed = False
+
+    def log_connection(self, event):
+        if self.directory:
+            with open(os.path.join(self.directory, "connections"), "a") as log:
+                log.write(event + "\n")
+
+    def connection_made(self, transport):
+        self.log_connection("open")
+        super().connection_made(transport)
+
+    def connection_lost(self, error):
+        super().connection_lost(error)
+        self.log_connection("closed")
+
+    def eof_received(self):
+        if self.faults.delays:
+            # A slow server goes on with what the client sent before it closed its side.
+            self.client_closed = True
+            self._reader.feed_eof()
+            return True
+        return super().eof_received()
+
+    async def push(self, status):
+        if not self.greeted:
+            self.greeted = True
+            reply = await self.faults.at(self, "greeting")
+            if reply:
+                status = reply
+        await super().push(status)
+        if status.startswith("354") and "content" in self.faults.delays:
+            # Read none of the message for a while: the client's writes back up.
+            await asyncio.sleep(self.faults.delays["content"])
+
+    async def smtp_DATA(self, arg):
+        reply = await self.faults.at(self, "data")
+        if reply:
+            await self.push(reply)
+            return
+        if "content" in self.faults.drop:
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            await self._reader.read(32768)
+            self.transport.close()
+            await asyncio.Event().wait()
+        try:
+            await super().smtp_DATA(arg)
+        except (asyncio.IncompleteReadError, ConnectionError):
+            pass  # the client went away in the middle of the data: there is no message
+        if self.client_closed:
+            self.transport.close()
+
+
+async def serve(args):
+    faults = Faults(args)
+    handler = Recorder(args, faults)
+    context = None
+    if args.tls != "plain":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
+
+    def factory():
+        return FaultySMTP(
+            handler,
+            faults,
+            args.dir,
+            hostname="fumikura-test",  # no DNS lookup of our own name
+            data_size_limit=64 * 1024 * 1024,
+            tls_context=context if args.tls == "starttls" else None,
+        )
+
+    loop = asyncio.get_running_loop()
+    server = await loop.create_server(
+        factory, host="127.0.0.1", port=0, ssl=context if args.tls == "implicit" else None
+    )
+    print("PORT {}".format(server.sockets[0].getsockname()[1]), flush=True)
+    async with server:
+        await server.serve_forever()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--dir", help="where to store messages; none stores nothing")
+    parser.add_argument("--tls", choices=("plain", "starttls", "implicit"), default="plain")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--fault", action="append", default=[], metavar="STAGE=REPLY")
+    parser.add_argument("--silent", action="append", default=[], choices=STAGES)
+    parser.add_argument("--drop", action="append", default=[], choices=STAGES)
+    parser.add_argument("--delay", action="append", default=[], metavar="STAGE=SECONDS")
+    parser.add_argument("--refuse", action="append", default=[], metavar="ADDRESS")
+    args = parser.parse_args()
+    for fault in args.fault + args.delay:
+        if fault.partition("=")[0] not in STAGES:
+            parser.error("unknown stage in " + fault)
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    try:
+        asyncio.run(serve(args))
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
