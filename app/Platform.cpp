@@ -1,11 +1,35 @@
 #include "Platform.h"
 
+#include "DictionaryAddress.h"
 #include "Look.h"
+#include "MecabReading.h"
 #include "SendMail.h"
+#include "WebEngineLoader.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace fumikura {
+namespace {
+
+// Qt's name filters for a Windows filter list ("説明|*.txt;*.log|..."): each entry becomes
+// "説明 (*.txt *.log)", whose description alone the dialog shows. Windows matches "*.*" against
+// every name, also one without a dot, where Qt would ask for a dot: it becomes "*".
+QStringList qtNameFilters(const QString& windowsFilter) {
+    QStringList filters;
+    const QStringList parts = windowsFilter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts.at(i + 1).split(u';', Qt::SkipEmptyParts)) {
+            const QString trimmed = pattern.trimmed();
+            patterns.append(trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
+        }
+        filters.append(QStringLiteral("%1 (%2)").arg(parts.at(i), patterns.join(u' ')));
+    }
+    return filters;
+}
+
+} // namespace
 
 DrivePaths DesktopPlatform::drivePaths() const {
     return DrivePaths::forUser();
@@ -23,6 +47,35 @@ void DesktopPlatform::showError(QWidget* parent, const QString& text) {
 void DesktopPlatform::showMessage(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+std::optional<QString> DesktopPlatform::openFileDialog(QWidget* parent, const QString& filter,
+                                                       const QString& fileName) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Qt's own dialog rather than the desktop's: only it shows each filter's description exactly
+    // as given while matching the patterns the description names.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(qtNameFilters(filter));
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::unique_ptr<ReadingConverter> DesktopPlatform::createReadingConverter() {
+    return std::make_unique<MecabReadingConverter>();
+}
+
+QString DesktopPlatform::dictionaryHost() const {
+    return kDictionaryHost;
+}
+
+WebEngine& DesktopPlatform::webEngine() {
+    return loadWebEngine(webEngineFolders());
 }
 
 QString DesktopPlatform::sendMail(const Mail& mail) {

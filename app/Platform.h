@@ -4,10 +4,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
+#include <optional>
 
 class QWidget;
 
 namespace fumikura {
+
+class ReadingConverter;
+class WebEngine;
 
 // The six texts of one send, in the order of the sending component's contract.
 struct Mail {
@@ -40,6 +45,27 @@ public:
     // showing `text` with one OK button and no icon. Returns when the user has pressed OK.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
 
+    // A modal file-open dialog over `parent`; returns when the user has closed it. `filter` lists
+    // the dialog's filter entries as a Windows common dialog takes them, description and patterns
+    // in turn, separated by "|" ("全てのファイル(*.*)|*.*"): the description is shown as given,
+    // and "*.*" matches every file name, with or without a dot. The dialog starts with `fileName`
+    // in its file-name field (a full path, or empty for none); its title and starting folder are
+    // the platform's defaults. Returns the full path of the file picked, or std::nullopt when the
+    // user cancelled.
+    virtual std::optional<QString> openFileDialog(QWidget* parent, const QString& filter,
+                                                  const QString& fileName) = 0;
+
+    // The reading service: a new converter for one conversion, or nullptr when none can be made
+    // (as when the input method is not installed). See ReadingConverter.h.
+    virtual std::unique_ptr<ReadingConverter> createReadingConverter() = 0;
+
+    // The host, and optionally ":port", of the online dictionary that the look-up asks.
+    virtual QString dictionaryHost() const = 0;
+
+    // The embedded web browser's engine, loaded at the first call and kept for the rest of the
+    // run. Throws Failure when it cannot be loaded.
+    virtual WebEngine& webEngine() = 0;
+
     // Sends `mail` through the sending component. Returns the empty text when the server took
     // the message, otherwise the component's Japanese description of the failure. Blocks until
     // the server has answered or given up; safe to call from any thread.
@@ -58,6 +84,15 @@ public:
     QDateTime now() const override;
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
+    // Qt's own file dialog, the same on every desktop, in Japanese.
+    std::optional<QString> openFileDialog(QWidget* parent, const QString& filter,
+                                          const QString& fileName) override;
+    // MeCab with the Debian dictionary (MecabReading.h).
+    std::unique_ptr<ReadingConverter> createReadingConverter() override;
+    // kDictionaryHost (DictionaryAddress.h).
+    QString dictionaryHost() const override;
+    // The web engine module from the program's folder or its install folder.
+    WebEngine& webEngine() override;
     QString sendMail(const Mail& mail) override;
 };
 

@@ -5,6 +5,8 @@
 #include "Form3.h"
 #include "Form4.h"
 #include "Form6.h"
+#include "Form7.h"
+#include "Form9.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
@@ -117,6 +119,8 @@ FUMIKURA_WINDOW_VERBS(Form2)
 FUMIKURA_WINDOW_VERBS(Form3)
 FUMIKURA_WINDOW_VERBS(Form4)
 FUMIKURA_WINDOW_VERBS(Form6)
+FUMIKURA_WINDOW_VERBS(Form7)
+FUMIKURA_WINDOW_VERBS(Form9)
 #undef FUMIKURA_WINDOW_VERBS
 
 } // namespace fumikura

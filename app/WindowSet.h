@@ -15,6 +15,8 @@ class Form2;
 class Form3;
 class Form4;
 class Form6;
+class Form7;
+class Form9;
 
 // Owns the program's windows, one instance of each at most, and the verbs by which they come and
 // go. A window is absent (not created), hidden, or visible.
@@ -68,7 +70,7 @@ private:
     template <class F> F*& slot() { return std::get<F*>(forms_); }
 
     Platform& platform_;
-    std::tuple<Form1*, Form2*, Form3*, Form4*, Form6*> forms_{};
+    std::tuple<Form1*, Form2*, Form3*, Form4*, Form6*, Form7*, Form9*> forms_{};
     // Closed windows wait here for their deferred deletion (a handler may be closing its own
     // window), so that none outlives the set.
     std::vector<QPointer<Window>> closing_;

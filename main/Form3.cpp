@@ -1,13 +1,16 @@
 #include "Form3.h"
 
 #include "Caption.h"
+#include "DictionaryAddress.h"
 #include "ErrorTraps.h"
 #include "Form2.h"
 #include "Form4.h"
 #include "Form6.h"
+#include "Form7.h"
 #include "Look.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "ReadingConverter.h"
 #include "RichTextBox.h"
 #include "SettingsFile.h"
 #include "WindowSet.h"
@@ -15,6 +18,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 
 namespace fumikura {
 
@@ -47,6 +51,9 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
     RichTextBox1->setGeometry(twips(120, 2880, 6855, 3015));
     Text4 = addEdit("Text4", twips(120, 6840, 6615, 615));
+    // Text4 shows the whole selection, however long; line breaks set from the selection stay in
+    // its text (shown as spaces) and are converted with it.
+    Text4->setMaxLength(std::numeric_limits<int>::max());
     Text2 = addEdit("Text2", twips(3960, 7800, 1695, 375));
     RichTextBox2 = new RichTextBox(this);
     RichTextBox2->setObjectName(QStringLiteral("RichTextBox2"));
@@ -86,6 +93,9 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     on(Command5, &PictureButton::clicked, [this] { Command5_Click(); });
     on(Command6, &PictureButton::clicked, [this] { Command6_Click(); });
     on(Command9, &PictureButton::clicked, [this] { Command9_Click(); });
+    on(Command2, &PictureButton::clicked, [this] { Command2_Click(); });
+    on(Command7, &PictureButton::clicked, [this] { Command7_Click(); });
+    on(Command8, &PictureButton::clicked, [this] { Command8_Click(); });
 }
 
 void Form3::Form_Load() {
@@ -145,6 +155,29 @@ void Form3::Command6_Click() {
 
 void Form3::Command9_Click() {
     windows().end();
+}
+
+void Form3::Command2_Click() {
+    Text4->setText(RichTextBox1->selectedText());
+    // From here on a failing step is abandoned silently and the next step runs.
+    std::unique_ptr<ReadingConverter> ime;
+    resumeNext([&] { ime = windows().platform().createReadingConverter(); });
+    resumeNext([&] { require(ime).open(); });
+    resumeNext([&] { RichTextBox2->replaceText(require(ime).phonetic(Text4->text(), 1, -1)); });
+    resumeNext([&] { require(ime).close(); });
+}
+
+void Form3::Command7_Click() {
+    const QString address = dictionaryAddress(windows().platform().dictionaryHost(), Text2->text());
+    windows().reach<Form7>().navigate(address);
+    windows().show<Form7>();
+}
+
+void Form3::Command8_Click() {
+    const QString address =
+        dictionaryAddress(windows().platform().dictionaryHost(), RichTextBox1->selectedText());
+    windows().reach<Form7>().navigate(address);
+    windows().show<Form7>();
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

@@ -26,6 +26,9 @@ public:
     void Command5_Click();
     void Command6_Click();
     void Command9_Click();
+    void Command2_Click();
+    void Command7_Click();
+    void Command8_Click();
 
     PictureButton* Command3;
     Caption* Label1;

@@ -16,6 +16,14 @@ packages=(
     # run time: Japanese fonts for the named display faces, Qt's own texts in Japanese,
     # and the fcitx5 input method module (IBus comes with Qt)
     fonts-reggae fonts-mplus fonts-ipafont-gothic qt6-translations-l10n fcitx5-frontend-qt6
+    # run time: Qt's readers for the picture preview's WebP and TIFF (with its other image plugins)
+    qt6-image-formats-plugins
+    # the language tools: Qt WebEngine for the dictionary window (loaded at the first look-up),
+    # and MeCab as a library with its IPADIC dictionary in UTF-8 for the reading conversion
+    qt6-webengine-dev libmecab-dev mecab-ipadic-utf8
+    # the reading evaluation and benchmarks: MeCab's command line and KAKASI, the two anchors,
+    # and Google Benchmark
+    mecab kakasi libbenchmark-dev
     # tests: a virtual X display, window lookup and screenshots; a real SMTP server, certificates
     # made at test time, and the Japanese locale
     xvfb xauth xdotool imagemagick

@@ -1,13 +1,18 @@
 #include "TestPlatform.h"
 
+#include "DictionaryAddress.h"
+#include "MecabReading.h"
+#include "WebEngineLoader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <stdexcept>
 
 namespace fumikura::testing {
 
-TestPlatform::TestPlatform() {
+TestPlatform::TestPlatform() : dictionaryHostName(kDictionaryHost) {
     if (!drive_.isValid())
         throw std::runtime_error("no temporary folder");
 }
@@ -18,6 +23,14 @@ void TestPlatform::showError(QWidget*, const QString& text) {
 
 void TestPlatform::showMessage(QWidget*, const QString& text) {
     messages.append(text);
+}
+
+std::optional<QString> TestPlatform::openFileDialog(QWidget* parent, const QString& filter,
+                                                    const QString& fileName) {
+    fileDialogs.append({parent, filter, fileName});
+    if (fileDialogAnswers.isEmpty())
+        throw std::logic_error("the test gave the file dialog no answer");
+    return fileDialogAnswers.takeFirst();
 }
 
 QString TestPlatform::sendMail(const Mail& mail) {
@@ -55,6 +68,16 @@ void TestPlatform::writeFile(const QString& windowsPath, const QByteArray& bytes
     QFile file(local);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write test file");
+}
+
+std::unique_ptr<ReadingConverter> TestPlatform::createReadingConverter() {
+    if (readingService)
+        return readingService();
+    return std::make_unique<MecabReadingConverter>();
+}
+
+WebEngine& TestPlatform::webEngine() {
+    return loadWebEngine({QStringLiteral(FUMIKURA_WEB_MODULE_DIR)});
 }
 
 } // namespace fumikura::testing

@@ -3,10 +3,14 @@
 #include "Platform.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace fumikura::testing {
 
@@ -22,6 +26,10 @@ public:
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
     QString sendMail(const Mail& mail) override;
+    // Records the dialog in `fileDialogs` and gives the first of `fileDialogAnswers`; with no
+    // answer left it throws, so that the handler that showed it fails.
+    std::optional<QString> openFileDialog(QWidget* parent, const QString& filter,
+                                          const QString& fileName) override;
 
     // The mails sent so far (the sender runs on another thread).
     QList<Mail> sentMails() const;
@@ -38,6 +46,30 @@ public:
     QString sendResult;
     // When set, each mail goes to the real SMTP component after it is recorded.
     bool realSender = false;
+
+    // A file dialog that was shown: over which window, with which filters and starting name.
+    struct FileDialog {
+        QPointer<QWidget> parent;
+        QString filter;
+        QString fileName;
+    };
+    QList<FileDialog> fileDialogs;
+    // What the next file dialogs answer, first to last: a full path for a pick, std::nullopt for a
+    // cancel.
+    QList<std::optional<QString>> fileDialogAnswers;
+
+    // The reading service: `readingService` when a test sets it (a fake for the failure paths),
+    // the real MeCab converter otherwise.
+    std::unique_ptr<ReadingConverter> createReadingConverter() override;
+    std::function<std::unique_ptr<ReadingConverter>()> readingService;
+
+    // The dictionary's host is `dictionaryHostName`, the program's own unless a test points it at
+    // a server of its own on 127.0.0.1.
+    QString dictionaryHost() const override { return dictionaryHostName; }
+    QString dictionaryHostName;
+
+    // The real web engine module, from the build tree.
+    WebEngine& webEngine() override;
 
 private:
     QTemporaryDir drive_;

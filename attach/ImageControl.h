@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+
+namespace fumikura {
+
+// A picture control that does not stretch its picture. Given a picture, it takes the picture's
+// own size, its top-left corner staying where it is, so that its parent window cuts off what
+// lies beyond the window's edges; given the empty picture, it shows nothing.
+class ImageControl : public QLabel {
+    Q_OBJECT
+public:
+    explicit ImageControl(QWidget* parent);
+
+    void setPicture(QImage picture);
+    // The picture shown; the null pixmap when there is none.
+    QPixmap picture() const { return pixmap(); }
+};
+
+} // namespace fumikura

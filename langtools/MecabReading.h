@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ReadingConverter.h"
+
+#include <QString>
+#include <memory>
+
+namespace fumikura {
+
+// The MeCab dictionary the readings come from: IPADIC in UTF-8, as Debian installs it. A build can
+// name another dictionary of the same layout with -DFUMIKURA_MECAB_DICTIONARY=….
+inline const QString kMecabDictionary = QStringLiteral(FUMIKURA_MECAB_DICTIONARY);
+
+// The reading service on MeCab, used as a library. The dictionary is loaded once per process, at
+// the first open, and shared by every converter, as the input method's system service would be;
+// each converter has its own tagger and lattice, made at open and freed at close, so a
+// conversion costs milliseconds.
+//
+// What phonetic() returns, beyond the rules in ReadingRules.h:
+// - the empty text for the empty text (a success, not a failure);
+// - text without a Japanese reading (Latin letters, digits, symbols, spaces, line breaks) as it
+//   is, character for character, in place;
+// - long texts whole: the text is analysed a sentence at a time, so memory stays small and time
+//   grows with the length of the text; nothing is cut.
+class MecabReadingConverter final : public ReadingConverter {
+public:
+    explicit MecabReadingConverter(QString dictionary = kMecabDictionary);
+    ~MecabReadingConverter() override;
+
+    void open() override;
+    QString phonetic(const QString& text, int start, int length) override;
+    void close() override;
+
+private:
+    struct Session;
+    QString dictionary_;
+    std::unique_ptr<Session> session_;
+};
+
+} // namespace fumikura

@@ -1,0 +1,168 @@
+#!/usr/bin/python3
+"""Measures the reading conversion on the evaluation set against two anchors.
+
+For each line of readings.tsv (text, TAB, reference reading) it takes the reading of:
+  - our converter (build/fumikura-reading, MeCab with the rule layer);
+  - raw MeCab: the dictionary's reading of each word, katakana made hiragana, the surface where a
+    word has no reading; white space is kept where it was, as MeCab itself drops it;
+  - KAKASI (kanji and katakana to hiragana).
+and prints exact-line accuracy and character error rate (edit distance over reference length).
+
+Usage: langtools/eval/evaluate.py [--build build] [--dictionary DIR]... [--unidic DIR] [--show]
+"""
+
+import argparse
+import collections
+import csv
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def load(path):
+    pairs = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            text, reading = line.split("\t")
+            pairs.append((text, reading))
+    return pairs
+
+
+def hiragana(text):
+    return "".join(chr(ord(c) - 0x60) if "\u30a1" <= c <= "\u30f6" else c for c in text)
+
+
+def run(command, lines):
+    result = subprocess.run(command, input="".join(l + "\n" for l in lines).encode(),
+                            capture_output=True, check=True, timeout=60)
+    out = result.stdout.decode("utf-8", errors="replace").split("\n")
+    return out[: len(lines)]
+
+
+def ours(build, dictionary, texts):
+    command = [os.path.join(build, "langtools", "fumikura-reading")]
+    if dictionary:
+        command += ["--dictionary", dictionary]
+    return run(command, texts)
+
+
+def raw_mecab(dictionary, texts, reading_field):
+    """The dictionary's reading per word, through MeCab's command line."""
+    chunks = []
+    for text in texts:
+        chunks += [c for c in re.split(r"(\s+)", text) if c and not c.isspace()]
+    out = subprocess.run(["mecab", "-r", "/dev/null", "-d", dictionary],
+                         input="".join(c + "\n" for c in chunks), capture_output=True,
+                         text=True, check=True).stdout
+    readings, current = [], []
+    for line in out.split("\n"):
+        if line == "EOS":
+            readings.append("".join(current))
+            current = []
+        elif line:
+            surface, _, feature = line.partition("\t")
+            fields = next(csv.reader([feature]))
+            reading = fields[reading_field] if len(fields) > reading_field else ""
+            current.append(hiragana(reading) if reading and reading != "*" else surface)
+    results, k = [], 0
+    for text in texts:
+        parts = []
+        for c in re.split(r"(\s+)", text):
+            if not c:
+                continue
+            if c.isspace():
+                parts.append(c)
+            else:
+                parts.append(readings[k])
+                k += 1
+        results.append("".join(parts))
+    return results
+
+
+def kakasi(texts, runs=5):
+    """KAKASI's reading of each line, one line per run of the program.
+
+    KAKASI 2.3 reads memory it never wrote for characters outside JIS X 0208 (①, some full-width
+    signs, half-width kana with -kH, which is why that option is not used), so its output for such
+    a line changes from run to run and now and then never ends. Each line is therefore read
+    `runs` times, an output that runs past 1000 bytes counts as empty, and the most frequent
+    output counts.
+    """
+    readings = []
+    for text in texts:
+        outputs = []
+        for _ in range(runs):
+            try:
+                result = subprocess.run(
+                    ["sh", "-c", "kakasi -i utf8 -o utf8 -JH -KH | head -c 1000"],
+                    input=(text + "\n").encode(), capture_output=True, timeout=10)
+                # An output that runs on is no reading: it counts as an empty one.
+                output = b"" if len(result.stdout) >= 1000 else result.stdout
+                outputs.append(output.decode("utf-8", errors="replace").split("\n")[0])
+            except subprocess.TimeoutExpired:
+                outputs.append("")
+        readings.append(collections.Counter(outputs).most_common(1)[0][0])
+    return readings
+
+
+def distance(a, b):
+    previous = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        current = [i]
+        for j, cb in enumerate(b, 1):
+            current.append(min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (ca != cb)))
+        previous = current
+    return previous[-1]
+
+
+def score(references, readings):
+    exact = sum(r == h for r, h in zip(references, readings))
+    errors = sum(distance(r, h) for r, h in zip(references, readings))
+    characters = sum(len(r) for r in references)
+    return exact / len(references), errors / characters
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--set", default=os.path.join(HERE, "readings.tsv"))
+    parser.add_argument("--dictionary", action="append", default=[],
+                        help="a MeCab dictionary of the IPADIC layout (default: the build's)")
+    parser.add_argument("--unidic", help="also measure raw MeCab with this UniDic")
+    parser.add_argument("--show", action="store_true", help="print the lines ours gets wrong")
+    args = parser.parse_args()
+
+    pairs = load(args.set)
+    texts = [t for t, _ in pairs]
+    references = [r for _, r in pairs]
+    dictionaries = args.dictionary or ["/var/lib/mecab/dic/ipadic-utf8"]
+
+    rows = []
+    for dictionary in dictionaries:
+        name = os.path.basename(dictionary.rstrip("/"))
+        readings = ours(args.build, dictionary, texts)
+        rows.append((f"Fumikura ({name})", score(references, readings)))
+        if args.show:
+            for text, reference, reading in zip(texts, references, readings):
+                if reading != reference:
+                    print(f"{text}\n  want {reference}\n  got  {reading}", file=sys.stderr)
+        rows.append((f"raw MeCab ({name})", score(references, raw_mecab(dictionary, texts, 7))))
+    if args.unidic:
+        rows.append(("raw MeCab (unidic)", score(references, raw_mecab(args.unidic, texts, 20))))
+    rows.append(("KAKASI", score(references, kakasi(texts))))
+
+    print(f"{len(pairs)} lines, {sum(len(r) for r in references)} characters of reference\n")
+    print("| Converter | Exact lines | Character error rate |")
+    print("|---|---|---|")
+    for name, (exact, cer) in rows:
+        print(f"| {name} | {exact * 100:.1f} % | {cer * 100:.2f} % |")
+
+
+if __name__ == "__main__":
+    main()
