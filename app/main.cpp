@@ -7,7 +7,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fumikura"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("fumikura"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.fumikura.Fumikura"));
     fumikura::installLook(app);
 
     fumikura::DesktopPlatform platform;

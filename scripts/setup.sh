@@ -27,6 +27,8 @@ packages=(
     # tests: a virtual X display, window lookup and screenshots; a real SMTP server, certificates
     # made at test time, and the Japanese locale
     xvfb xauth xdotool imagemagick
+    # the package: its menu entry and AppStream file checked, its library dependencies derived
+    desktop-file-utils appstream dpkg-dev
     python3-aiosmtpd openssl locales
 )
 

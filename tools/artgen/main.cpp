@@ -467,8 +467,13 @@ void envelope(QPainter& p, const QRectF& r, qreal sealRadius) {
     flap.moveTo(r.topLeft());
     flap.lineTo(r.center().x(), r.top() + r.height() * 0.58);
     flap.lineTo(r.topRight());
+    p.save();
+    QPainterPath paperEdge;
+    paperEdge.addRoundedRect(r, r.width() / 20, r.width() / 20);
+    p.setClipPath(paperEdge);
     p.setBrush(Qt::NoBrush);
     p.drawPath(flap);
+    p.restore();
     const QPointF seal(r.center().x(), r.top() + r.height() * 0.58);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xc8, 0x10, 0x20));
@@ -485,6 +490,20 @@ QImage icon() {
     QImage img = canvas(31, 31, true);
     QPainter p(&img);
     envelope(p, QRectF(1.5, 5.5, 28, 20), 7);
+    return img;
+}
+
+// The icon for desktop menus: the 31 × 31 artwork as it is on a 32 × 32 canvas, and the same
+// drawing at the larger sizes menus and launchers ask for.
+QImage menuIcon(int size) {
+    QImage img = canvas(size, size, true);
+    QPainter p(&img);
+    if (size == 32) {
+        p.drawImage(0, 0, icon());
+        return img;
+    }
+    const qreal s = size / 31.0;
+    envelope(p, QRectF(1.5 * s, 5.5 * s, 28 * s, 20 * s), 7 * s);
     return img;
 }
 
@@ -596,5 +615,8 @@ int main(int argc, char* argv[]) {
     bool ok = true;
     for (const auto& [name, draw] : pictures)
         ok = save(draw(), folder, QString::fromLatin1(name)) && ok;
+    QDir().mkpath(folder + QStringLiteral("/icons"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        ok = save(menuIcon(size), folder, QStringLiteral("icons/fumikura-%1.png").arg(size)) && ok;
     return ok ? 0 : 1;
 }
