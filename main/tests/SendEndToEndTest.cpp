@@ -1,5 +1,6 @@
 // From the settings window to a message a real SMTP server received: values saved, the program
-// started again, and a letter sent with an attachment, read back by an independent reader.
+// started again, and a letter sent with an attachment picked in the attachment window, read back
+// by an independent reader.
 
 #include "Form3.h"
 #include "Form4.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,7 +62,11 @@ TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
     main.Text1->setText(QStringLiteral("hanako@example.jp"));
     main.Text5->setText(QStringLiteral("お元気ですか"));
     main.RichTextBox1->replaceText(QStringLiteral("こんにちは。\n写真を送ります。"));
-    restarted.reach<Form4>().Text1->setText(photo);
+    // The file is picked in the attachment window, through its browse button.
+    platform.fileDialogAnswers = {photo};
+    Form4& attachment = restarted.show<Form4>();
+    QTest::mouseClick(attachment.Command1, Qt::LeftButton);
+    ASSERT_EQ(attachment.Text1->text(), photo);
     QTest::mouseClick(main.Command1, Qt::LeftButton);
 
     EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('\n').toStdString();
