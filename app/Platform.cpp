@@ -1,12 +1,16 @@
 #include "Platform.h"
 
 #include "DictionaryAddress.h"
+#include "Failure.h"
 #include "Look.h"
+#include "MailSender.h"
 #include "MecabReading.h"
-#include "SendMail.h"
+#include "Modules.h"
+#include "PasswordDialog.h"
 #include "WebEngineLoader.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace fumikura {
@@ -75,23 +79,27 @@ QString DesktopPlatform::dictionaryHost() const {
 }
 
 WebEngine& DesktopPlatform::webEngine() {
-    return loadWebEngine(webEngineFolders());
+    return loadWebEngine(moduleFolders());
 }
 
 QString DesktopPlatform::sendMail(const Mail& mail) {
-    return sendWithSmtpComponent(mail);
+    try {
+        return loadMailSender(moduleFolders()).send(mail, *this, smtp::Transport{});
+    } catch (const Failure& failure) {
+        return failure.message();
+    }
 }
 
-QString sendWithSmtpComponent(const Mail& mail) {
-    const smtp::Message message{
-        .server = mail.server.toStdString(),
-        .recipient = mail.recipient.toStdString(),
-        .sender = mail.sender.toStdString(),
-        .subject = mail.subject.toStdString(),
-        .body = mail.body.toStdString(),
-        .attachmentPath = mail.attachment.toStdString(),
-    };
-    return QString::fromStdString(smtp::sendMail(message));
+std::optional<PasswordAnswer> DesktopPlatform::askPassword(QWidget* parent,
+                                                           const PasswordQuestion& question) {
+    // The send shows a busy cursor meanwhile; typing a password wants the ordinary one.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    PasswordDialog dialog(question, parent);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QGuiApplication::restoreOverrideCursor();
+    if (!accepted)
+        return std::nullopt;
+    return dialog.takeAnswer();
 }
 
 } // namespace fumikura

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrivePaths.h"
+#include "SendMail.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,6 +23,21 @@ struct Mail {
     QString subject;
     QString body;       // plain text, lines separated by LF
     QString attachment; // full path of the file to attach, or empty
+};
+
+// What the password dialog asks: the password of which login at which server.
+struct PasswordQuestion {
+    QString server; // as the user reads it: "smtp.example.ne.jp:587"
+    QString login;
+    // False when there is no keyring to keep the password in: the dialog then says that the
+    // password serves this send only, and offers no 「パスワードを保存する」.
+    bool canSave = true;
+};
+
+// What the user answered in the password dialog.
+struct PasswordAnswer {
+    smtp::Secret password; // UTF-8, overwritten when the answer goes
+    bool save = false;     // 「パスワードを保存する」 was ticked
 };
 
 // Everything the windows take from outside the program reaches them through this one object, so
@@ -70,14 +86,17 @@ public:
     // the message, otherwise the component's Japanese description of the failure. Blocks until
     // the server has answered or given up; safe to call from any thread.
     virtual QString sendMail(const Mail& mail) = 0;
+
+    // A small modal dialog over `parent` that asks for the password of `question.login` at
+    // `question.server`, with a tick box 「パスワードを保存する」. Returns when the user has closed
+    // it: the answer, or std::nullopt when the user cancelled. Called on the UI thread, while a
+    // send waits for it.
+    virtual std::optional<PasswordAnswer> askPassword(QWidget* parent,
+                                                      const PasswordQuestion& question) = 0;
 };
 
-// Hands `mail` to the SMTP sending component, as Unicode: the component encodes every text as
-// the message needs it. Blocking; safe to call from any thread.
-QString sendWithSmtpComponent(const Mail& mail);
-
 // The platform of the running program: the user's data directory, the local clock, Qt's message
-// boxes and the SMTP sending component.
+// boxes and the SMTP sending component in the mail module (MailSender.h).
 class DesktopPlatform : public Platform {
 public:
     DrivePaths drivePaths() const override;
@@ -94,6 +113,9 @@ public:
     // The web engine module from the program's folder or its install folder.
     WebEngine& webEngine() override;
     QString sendMail(const Mail& mail) override;
+    // PasswordDialog (account/PasswordDialog.h), with the normal arrow cursor while it is open.
+    std::optional<PasswordAnswer> askPassword(QWidget* parent,
+                                              const PasswordQuestion& question) override;
 };
 
 } // namespace fumikura

@@ -44,12 +44,6 @@ void shareOpenGlContexts() {
 
 } // namespace
 
-QStringList webEngineFolders() {
-    const QString program = QCoreApplication::applicationDirPath();
-    return {program,
-            QDir::cleanPath(program + QLatin1Char('/') + QStringLiteral(FUMIKURA_MODULE_DIR))};
-}
-
 WebEngine& loadWebEngine(const QStringList& folders) {
     static WebEngine* engine = nullptr;
     if (engine)

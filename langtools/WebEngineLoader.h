@@ -9,11 +9,6 @@ class WebEngine;
 // The file name of the web engine module.
 inline const QString kWebEngineModule = QStringLiteral("fumikura_webengine.so");
 
-// The folders where the running program looks for the module, in order: the program's own folder
-// (the build tree, where ./run starts build/fumikura) and the install's module folder, found from
-// the program's folder. No folder outside the program's own places is searched.
-QStringList webEngineFolders();
-
 // Loads the module from the first of `folders` that holds one, at the first call, and returns its
 // engine; later calls return the same engine, whatever folders they name. The module stays loaded
 // for the life of the process. Throws Failure when no folder holds a module that loads.

@@ -30,6 +30,10 @@ packages=(
     # the package: its menu entry and AppStream file checked, its library dependencies derived
     desktop-file-utils appstream dpkg-dev
     python3-aiosmtpd openssl locales
+    # sending with a password: QtKeychain, and libsecret, which QtKeychain opens at run time to
+    # reach the system keyring (the Secret Service); for the tests a keyring of their own on a
+    # private bus (GNOME Keyring, the D-Bus daemon) and secret-tool to read it independently
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon libsecret-tools
 )
 
 # Runs a command as root: directly when we are root, otherwise through sudo.

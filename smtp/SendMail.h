@@ -1,14 +1,19 @@
 #pragma once
 
+#include "Secret.h"
+
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fumikura::smtp {
 
 // One message as the send hands it over: six texts in UTF-8.
 struct Message {
-    // "host", "host:port", "smtp://host[:port]" or "smtps://host[:port]"; a bare host means
-    // port 25, smtps means TLS from the first byte.
+    // "host", "host:port", "smtp://[login@]host[:port]" or "smtps://[login@]host[:port]"; a bare
+    // host means port 25, smtps means TLS from the first byte. Without a login the sender's
+    // address is the login. See ServerAddress.h.
     std::string server;
     // One or more addresses separated by commas, semicolons or white space; whatever follows a TAB
     // is extra header text.
@@ -20,6 +25,39 @@ struct Message {
     std::string attachmentPath;
 };
 
+// The account a server wants a password for: the server, its port and the login.
+struct Account {
+    std::string host;
+    int port = 25;
+    // The login written in the server text, or else the sender's address.
+    std::string login;
+    // How the server is named to the user: "host" for port 25, otherwise "host:port".
+    std::string server;
+};
+
+// Where the component gets a password when a server wants one, and where it reports how the
+// server took it. The component calls these on the thread that sends, one at a time; a call may
+// block while the user is asked. The component keeps a password only for the send that needed
+// it, and sends it only inside TLS.
+class Credentials {
+public:
+    virtual ~Credentials() = default;
+
+    // The password kept for `account`, found without asking anyone; nothing when none is kept or
+    // the place where passwords are kept cannot be reached.
+    virtual std::optional<Secret> saved(const Account& account) = 0;
+
+    // Asks the user for the password of `account`; nothing when the user cancelled.
+    virtual std::optional<Secret> ask(const Account& account) = 0;
+
+    // The server accepted `password` for `account` (it came from saved() or ask()).
+    virtual void accepted(const Account& account, const Secret& password) = 0;
+
+    // The server refused the password for `account` as wrong (reply 535): a kept one must go, so
+    // that the next send asks again.
+    virtual void refused(const Account& account) = 0;
+};
+
 // How the component talks to servers. The defaults are the user's; tests shorten the waits and
 // name their own certificate authority here, never through the message.
 struct Transport {
@@ -29,11 +67,30 @@ struct Transport {
     std::chrono::seconds connectTimeout{30};  // connection, greeting and STARTTLS
     std::chrono::seconds replyTimeout{60};    // each reply of the server
     std::chrono::seconds dataEndTimeout{120}; // the reply to the end of the message data
+
+    // Answers a server that wants a password; not owned. With none, such a server gets no
+    // password and the send fails with a text that says why.
+    Credentials* credentials = nullptr;
+    // The ports of mail submission (587, RFC 6409; 465, RFC 8314). A server on one of these, or
+    // reached with smtps, that offers AUTH inside TLS is signed in to before the message goes,
+    // even though it has not refused anything yet: such servers often take the sender and then
+    // refuse every recipient of a client that did not sign in ("relay access denied"). A kept
+    // password is looked up before the connection for these servers only. Tests name the port of
+    // their own server here.
+    std::vector<int> submissionPorts{587, 465};
 };
 
 // Sends `message` through its server. Returns the empty text when the server has accepted the
-// message, otherwise a Japanese description of the failure (UTF-8) that names what failed.
+// message, otherwise a Japanese description of the failure (UTF-8) that names what failed; the
+// text is exactly "送信を取り消しました" when the user cancelled the question for the password.
 // Blocking; safe to call from any thread.
+//
+// Signing in (SMTP AUTH, PLAIN or LOGIN): when the server refuses the message with 530 or, on a
+// submission port (see Transport), offers AUTH inside TLS, the password comes from
+// transport.credentials (a kept one first, otherwise the user is asked) and the message goes on
+// a new connection that signs in first. The password is sent only inside TLS: a server that wants
+// one on a connection without TLS gets none, and the text says why. A password the server
+// refuses as wrong (535) is reported to Credentials::refused() and the send fails.
 //
 // Every field is checked and the whole message built before a connection is made, so that a
 // refused field or an attachment that cannot be read leaves nothing at the server. The pieces:

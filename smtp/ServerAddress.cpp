@@ -72,6 +72,48 @@ bool isHostName(std::string_view host) {
     return !isDigits(last);
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The login of "smtp://login@host" with its "%XX" escapes decoded, or the phrase that tells why
+// it cannot be used.
+Outcome<std::string> decodedLogin(std::string_view text) {
+    if (text.empty())
+        return Outcome<std::string>::failure("の「@」の前にログイン名がありません。");
+    std::string login;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            login += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low < 0) {
+            return Outcome<std::string>::failure(
+                "のログイン名の「%」の後ろが正しくありません（「@」は「%40」、「%」は「%25」"
+                "と書きます）。");
+        }
+        login += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    for (const char c : login) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return Outcome<std::string>::failure("のログイン名に制御文字が含まれています。");
+    }
+    if (utf8::sanitized(login) != login) {
+        return Outcome<std::string>::failure("のログイン名が UTF-8 の文字として正しくありません。");
+    }
+    return login;
+}
+
 } // namespace
 
 std::string ServerAddress::url() const {
@@ -129,13 +171,32 @@ Outcome<ServerAddress> parseServerAddress(std::string_view text) {
             return refuse(original, "の書き方が正しくありません。「smtp://」と書いてください。");
     }
 
-    if (rest.find('@') != std::string_view::npos) {
-        return refuse(original, "に「@」が含まれています。ユーザー名やメールアドレスではなく、"
-                                "サーバー名（例: smtp.example.jp）だけを入力してください。");
-    }
+    // Before the login is taken off: a login with these characters must be percent-encoded.
     if (rest.find_first_of("/?#\\") != std::string_view::npos) {
         return refuse(original, "に「/」「?」「#」などが含まれています。パスなどは付けずに、"
                                 "サーバー名（例: smtp.example.jp）だけを入力してください。");
+    }
+    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
+        if (!explicitScheme) {
+            return refuse(original,
+                          "に「@」が含まれています。メールアドレスではなく、サーバー名（例: "
+                          "smtp.example.jp）を入力してください。ログイン名を指定するときは「smtp://"
+                          "ログイン名@smtp.example.jp:587」のように書いてください。");
+        }
+        const std::string_view userInfo = rest.substr(0, at);
+        if (const std::size_t colon = userInfo.find(':'); colon != std::string_view::npos) {
+            // The error shows the text with the password masked: it must not be repeated.
+            const std::size_t offset = static_cast<std::size_t>(rest.data() - original.data());
+            const std::string masked = std::string(original.substr(0, offset + colon + 1)) + "***" +
+                                       std::string(original.substr(offset + at));
+            return refuse(masked, "にパスワードが含まれています。パスワードは設定に書かず、送信"
+                                  "のときに入力してください（キーリングに保存できます）。");
+        }
+        Outcome<std::string> login = decodedLogin(userInfo);
+        if (!login)
+            return refuse(original, login.error());
+        address.login = std::move(login).value();
+        rest.remove_prefix(at + 1);
     }
 
     std::string_view host = rest;

@@ -111,39 +111,42 @@ public:
     explicit Conversation(const Transport& transport)
         : transport_(transport), started_(Clock::now()), waitStarted_(started_) {}
 
-    // A command line went out. Only its verb is looked at, and the address of MAIL FROM and
-    // RCPT TO: the line of an AUTH command would carry a secret, and nothing of it is kept.
+    // A command line went out. Only its verb is looked at, in place, and the address of MAIL FROM
+    // and RCPT TO. The lines of an AUTH exchange carry the login and the password (in base64):
+    // nothing of them is copied, not even their first word.
     void commandSent(std::string_view line) {
+        wait_ = Wait::Reply;
+        waitStarted_ = Clock::now();
+        if (inAuthExchange_)
+            return; // an answer to the server's challenge, not a command
         line = withoutLineEnd(line);
-        std::string verb;
-        for (const char c : line.substr(0, line.find_first_of(" :")))
-            verb += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         address_.clear();
-        if (verb == "EHLO" || verb == "HELO") {
+        if (isVerb(line, "EHLO") || isVerb(line, "HELO")) {
             step_ = Step::Hello;
-        } else if (verb == "STARTTLS") {
+            authOffered_ = false;
+            helloTls_ = false;
+            mechanisms_.clear();
+        } else if (isVerb(line, "STARTTLS")) {
             step_ = Step::StartTls;
-        } else if (verb == "AUTH") {
+        } else if (isVerb(line, "AUTH")) {
             step_ = Step::Authentication;
-        } else if (verb == "MAIL" || verb == "RCPT") {
-            step_ = verb == "MAIL" ? Step::MailFrom : Step::RcptTo;
+            inAuthExchange_ = true;
+        } else if (isVerb(line, "MAIL") || isVerb(line, "RCPT")) {
+            step_ = isVerb(line, "MAIL") ? Step::MailFrom : Step::RcptTo;
             connected_ = true;
             const std::size_t open = line.find('<');
             const std::size_t close = line.find('>', open);
             if (open != std::string_view::npos && close != std::string_view::npos)
                 address_ = std::string(line.substr(open + 1, close - open - 1));
-        } else if (verb == "DATA") {
+        } else if (isVerb(line, "DATA")) {
             step_ = Step::Data;
-        } else if (verb == "QUIT") {
+        } else if (isVerb(line, "QUIT")) {
             // The step stays what it was: when a failure makes libcurl say goodbye, the failure
             // belongs to the step before.
             quitting_ = true;
-        } else if (step_ != Step::Authentication) {
-            // The continuation lines of an AUTH exchange are not commands; anything else is.
+        } else {
             step_ = Step::Other;
         }
-        wait_ = Wait::Reply;
-        waitStarted_ = Clock::now();
     }
 
     // A line of a reply came in.
@@ -153,6 +156,8 @@ public:
             return; // the reply to QUIT says nothing about the message
         const bool last = line.size() < 4 || line[3] != '-';
         const std::string_view text = line.size() > 4 ? line.substr(4) : std::string_view();
+        if (step_ == Step::Hello)
+            noteExtension(text);
         if (!pendingText_.empty() && !text.empty())
             pendingText_ += ' ';
         pendingText_ += text;
@@ -166,13 +171,23 @@ public:
         }
         Reply reply{code, pendingText_, step_, address_};
         pendingText_.clear();
+        wait_ = Wait::None;
+        if (step_ == Step::Hello && code >= 200 && code < 300)
+            helloTls_ = tlsActive_;
+        if (step_ == Step::StartTls && code >= 200 && code < 300)
+            tlsActive_ = true; // libcurl stops the send when the handshake that follows fails
+        if (step_ == Step::Authentication) {
+            // 334 asks for the next line of the exchange; anything else ends it.
+            inAuthExchange_ = code == 334;
+            if (code >= 200 && code < 300)
+                signedIn_ = true;
+        }
         // The failing reply that counts is the last one not followed by a success: a refused
         // EHLO that libcurl follows with an accepted HELO is no failure.
         if (code >= 400 || code < 100)
             failingReply_ = std::move(reply);
         else
             failingReply_.reset();
-        wait_ = Wait::None;
     }
 
     // Some bytes of the message went out.
@@ -243,8 +258,42 @@ public:
     Step step() const { return step_; }
     const std::optional<Reply>& failingReply() const { return failingReply_; }
 
+    // Whether the connection is inside TLS: from the first byte, or since the server agreed to
+    // STARTTLS.
+    bool tlsActive() const { return tlsActive_; }
+    void startedInTls() { tlsActive_ = true; }
+    // Whether the last EHLO reply offered AUTH and came inside TLS.
+    bool authOfferedInTls() const { return authOffered_ && helloTls_; }
+    // The mechanisms the last EHLO reply offered, as the server wrote them ("PLAIN LOGIN").
+    const std::string& mechanisms() const { return mechanisms_; }
+    // Whether the server accepted the sign-in (235).
+    bool signedIn() const { return signedIn_; }
+
 private:
     enum class Wait { None, Reply, Content, DataEnd };
+
+    // Whether `line` starts with the command `verb` (in any letter case), followed by its end, a
+    // space or a colon.
+    static bool isVerb(std::string_view line, std::string_view verb) {
+        if (line.size() < verb.size())
+            return false;
+        for (std::size_t i = 0; i < verb.size(); ++i) {
+            if (std::toupper(static_cast<unsigned char>(line[i])) != verb[i])
+                return false;
+        }
+        return line.size() == verb.size() || line[verb.size()] == ' ' || line[verb.size()] == ':';
+    }
+
+    // One line of the EHLO reply: "AUTH PLAIN LOGIN", or the older "AUTH=PLAIN LOGIN".
+    void noteExtension(std::string_view text) {
+        if (text.size() < 5 || !isVerb(text.substr(0, 4), "AUTH") ||
+            (text[4] != ' ' && text[4] != '='))
+            return;
+        authOffered_ = true;
+        if (!mechanisms_.empty())
+            mechanisms_ += ' ';
+        mechanisms_ += quotable(text.substr(5));
+    }
 
     const Transport& transport_;
     const Clock::time_point started_;
@@ -255,16 +304,79 @@ private:
     bool connected_ = false; // MAIL FROM has gone out: the connection phase is over
     bool quitting_ = false;  // QUIT has gone out
     std::optional<std::pair<Limit, Step>> expired_;
+    bool tlsActive_ = false;
+    bool helloTls_ = false;       // the last EHLO reply came inside TLS
+    bool authOffered_ = false;    // the last EHLO reply offered AUTH
+    bool inAuthExchange_ = false; // AUTH went out and the server has asked for more (334)
+    bool signedIn_ = false;
+    std::string mechanisms_;
     std::string address_;
     std::string pendingText_;
     std::optional<Reply> failingReply_;
 };
 
+// Why a server that wants a password gets none on this connection.
+std::string withoutTlsText(const ServerAddress& server) {
+    return "送信サーバー「" + server.display() +
+           "」はログイン（パスワード）を求めていますが、この接続は暗号化（TLS）されていないため、"
+           "パスワードを送りませんでした。暗号化されていない接続では、パスワードが盗み見られるおそ"
+           "れがあります。メールは送信されていません。プロバイダーの案内を確かめ、「設定」で送信サ"
+           "ーバー名を「" +
+           server.host + ":587」か「smtps://" + server.host + "」のように指定してください。";
+}
+
+// Why the send ended when the server refused the password of `login` with `reply`: the typed
+// one, or the kept one, which is gone now.
+std::string refusedPasswordText(const ServerAddress& server, const std::string& login,
+                                const std::string& reply, bool typed) {
+    std::string text = "送信サーバー「" + server.display() + "」がログイン名「" +
+                       utf8::visible(login) +
+                       "」のパスワードを受け付けませんでした（サーバーの応答: " + reply +
+                       "）。メールは送信されていません。";
+    text += typed ? "パスワードを確かめて、もう一度送信してください。"
+                  : "保存してあったパスワードは削除しました。もう一度送信すると、パスワードを尋ねま"
+                    "す。";
+    if (server.login.empty()) {
+        text +=
+            "ログイン名がメールアドレスと違うときは、「設定」で送信サーバー名を「smtp://ログイン"
+            "名@" +
+            server.display() + "」のように指定してください。";
+    }
+    return text;
+}
+
+// How one connection ended.
+struct Attempt {
+    enum class Result {
+        Delivered,
+        NeedsPassword,   // the server wants a sign-in that this connection did not make
+        PasswordRefused, // the server refused the password as wrong (535)
+        Failed,
+    };
+    Result result = Result::Failed;
+    // Failed: the text for the user. NeedsPassword and PasswordRefused: the server's reply as the
+    // text quotes it ("535 5.7.8 …"), or empty when the component itself stopped.
+    std::string error;
+    bool tls = false;      // the connection was inside TLS when it ended
+    bool signedIn = false; // the server accepted the password
+
+    static Attempt failed(std::string text) {
+        Attempt attempt;
+        attempt.error = std::move(text);
+        return attempt;
+    }
+};
+
 class Session {
 public:
+    // `password` is nullptr for a connection that does not sign in; otherwise it signs in as
+    // `account.login`, inside TLS only. With `stopWhenAuthOffered`, a connection without a
+    // password ends, before the message, once the server offers AUTH inside TLS.
     Session(const ServerAddress& server, const Envelope& envelope, std::string_view message,
-            const Transport& transport)
+            const Transport& transport, const Account& account, const Secret* password,
+            bool stopWhenAuthOffered)
         : server_(server), envelope_(envelope), message_(message), transport_(transport),
+          account_(account), password_(password), stopWhenAuthOffered_(stopWhenAuthOffered),
           conversation_(transport) {}
 
     Session(const Session&) = delete;
@@ -281,28 +393,39 @@ public:
         curl_slist_free_all(recipients_);
     }
 
-    std::string run() {
+    Attempt run() {
         easy_ = curl_easy_init();
         multi_ = curl_multi_init();
         if (easy_ == nullptr || multi_ == nullptr || !configure())
-            return "送信の準備ができませんでした（libcurl を初期化できません）。";
+            return Attempt::failed("送信の準備ができませんでした（libcurl を初期化できません）。");
+        if (server_.implicitTls)
+            conversation_.startedInTls();
 
         curl_multi_add_handle(multi_, easy_);
         std::optional<CURLcode> result;
         while (!result) {
             int running = 0;
             if (curl_multi_perform(multi_, &running) != CURLM_OK)
-                return "送信中に内部エラーが起きました（libcurl）。";
+                return Attempt::failed("送信中に内部エラーが起きました（libcurl）。");
             int left = 0;
             while (CURLMsg* info = curl_multi_info_read(multi_, &left)) {
                 if (info->msg == CURLMSG_DONE)
                     result = info->data.result;
             }
+            if (wantsPasswordFirst()) {
+                // Cut before the message: the next connection signs in first.
+                if (!result)
+                    abandon();
+                Attempt attempt;
+                attempt.result = Attempt::Result::NeedsPassword;
+                attempt.tls = true;
+                return attempt;
+            }
             if (result)
                 break;
             if (conversation_.overdue(Clock::now())) {
                 abandon();
-                return timeoutText(conversation_.expiredWait());
+                return Attempt::failed(timeoutText(conversation_.expiredWait()));
             }
             const auto untilLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
                 conversation_.limitInForce().second - Clock::now());
@@ -310,17 +433,55 @@ public:
                 untilLimit.count() + 1, 1, pollIntervalMs));
             curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
         }
-        if (*result == CURLE_OK)
-            return {};
-        return failureText(*result);
+        return finished(*result);
     }
 
 private:
-    // Connection, TLS, envelope and waits. SMTP AUTH is to come: its user name and the password
-    // from the keyring will be set here (CURLOPT_USERNAME, CURLOPT_PASSWORD,
-    // CURLOPT_LOGIN_OPTIONS), and whenever they are, TLS must be required (CURLUSESSL_ALL), never
-    // merely tried, so that a password never crosses the network in the clear. The conversation
-    // then shows AUTH as a step and keeps nothing of its lines.
+    // On a submission server that has offered AUTH inside TLS, a connection without a password
+    // goes no further: the server would most likely refuse the recipients.
+    bool wantsPasswordFirst() const {
+        return password_ == nullptr && stopWhenAuthOffered_ && conversation_.authOfferedInTls();
+    }
+
+    // How the transfer ended, sorted for deliver().
+    Attempt finished(CURLcode code) const {
+        Attempt attempt;
+        attempt.tls = conversation_.tlsActive();
+        attempt.signedIn = conversation_.signedIn();
+        if (code == CURLE_OK) {
+            attempt.result = Attempt::Result::Delivered;
+            return attempt;
+        }
+        const std::optional<Reply>& reply = conversation_.failingReply();
+        const bool envelopeStep =
+            reply && (reply->step == Step::MailFrom || reply->step == Step::RcptTo ||
+                      reply->step == Step::Data);
+        if (envelopeStep && reply->code == 530) {
+            attempt.result = Attempt::Result::NeedsPassword;
+            attempt.error = quotedReply(*reply);
+        } else if (reply && reply->step == Step::Authentication && reply->code == 535) {
+            attempt.result = Attempt::Result::PasswordRefused;
+            attempt.error = quotedReply(*reply);
+        } else if (password_ != nullptr && code == CURLE_USE_SSL_FAILED) {
+            // STARTTLS was not offered or was refused: libcurl stopped before AUTH.
+            attempt.error = withoutTlsText(server_);
+        } else if (password_ != nullptr && code == CURLE_LOGIN_DENIED && !reply) {
+            attempt.error = mechanismText();
+        } else {
+            attempt.error = failureText(code);
+        }
+        return attempt;
+    }
+
+    std::string mechanismText() const {
+        const std::string offered = conversation_.mechanisms();
+        return serverName() + "のログインの方式" +
+               (offered.empty() ? std::string() : "（" + offered + "）") +
+               "には対応していません（使えるのは PLAIN と LOGIN です）。メールは送信されていませ"
+               "ん。";
+    }
+
+    // Connection, TLS, envelope, sign-in and waits.
     bool configure() {
         bool ok = true;
         const auto set = [&](CURLoption option, auto value) {
@@ -337,8 +498,11 @@ private:
         // smtps is TLS from the first byte. Otherwise STARTTLS whenever the server offers it; a
         // server that does not offer it gets the message in the clear, as mail between servers
         // does. Once STARTTLS is under way, a failed handshake or certificate stops the send.
-        set(CURLOPT_USE_SSL,
-            static_cast<long>(server_.implicitTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        // With a password TLS is required, never merely tried: libcurl then stops before AUTH
+        // when the server does not start TLS, so the password never crosses the network in the
+        // clear.
+        const bool tlsRequired = server_.implicitTls || password_ != nullptr;
+        set(CURLOPT_USE_SSL, static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
         set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -359,7 +523,17 @@ private:
         set(CURLOPT_XFERINFOFUNCTION, &Session::onProgress);
         set(CURLOPT_XFERINFODATA, this);
 
-        // The conversation is followed through the debug output, which is never printed.
+        // The sign-in, by PLAIN or LOGIN: with the password inside TLS, nothing stronger is
+        // needed, and the older challenge mechanisms would make the server keep the password.
+        // libcurl signs in only when the server offers AUTH.
+        if (password_ != nullptr) {
+            set(CURLOPT_USERNAME, account_.login.c_str());
+            set(CURLOPT_PASSWORD, password_->c_str());
+            set(CURLOPT_LOGIN_OPTIONS, "AUTH=PLAIN;AUTH=LOGIN");
+        }
+
+        // The conversation is followed through the debug output, which is never printed. The
+        // lines of the sign-in pass through it too; Conversation copies nothing of them.
         set(CURLOPT_VERBOSE, 1L);
         set(CURLOPT_DEBUGFUNCTION, &Session::onDebug);
         set(CURLOPT_DEBUGDATA, this);
@@ -402,6 +576,9 @@ private:
 
     static size_t onRead(char* buffer, size_t size, size_t count, void* data) {
         auto* self = static_cast<Session*>(data);
+        // Not one byte of the message on a connection that is to be cut for the sign-in.
+        if (self->wantsPasswordFirst())
+            return CURL_READFUNC_ABORT;
         const std::size_t length = std::min(size * count, self->message_.size() - self->sent_);
         std::copy_n(self->message_.data() + self->sent_, length, buffer);
         self->sent_ += length;
@@ -488,10 +665,15 @@ private:
         return {};
     }
 
-    std::string replyText(const Reply& reply) const {
+    static std::string quotedReply(const Reply& reply) {
         std::string quoted = std::to_string(reply.code);
         if (!reply.text.empty())
             quoted += " " + quotable(reply.text);
+        return quoted;
+    }
+
+    std::string replyText(const Reply& reply) const {
+        const std::string quoted = quotedReply(reply);
         std::string text;
         if (reply.step == Step::RcptTo && !reply.address.empty()) {
             text = "宛先「" + utf8::visible(reply.address) + "」は" + serverName() +
@@ -594,6 +776,9 @@ private:
     const Envelope& envelope_;
     const std::string_view message_;
     const Transport& transport_;
+    const Account& account_;
+    const Secret* const password_;
+    const bool stopWhenAuthOffered_;
     Conversation conversation_;
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
@@ -608,8 +793,77 @@ private:
 std::string deliver(const ServerAddress& server, const Envelope& envelope, std::string_view message,
                     const Transport& transport) {
     initCurl();
-    Session session(server, envelope, message, transport);
-    return session.run();
+    Account account;
+    account.host = server.host;
+    account.port = server.port;
+    account.login = server.login.empty() ? envelope.sender : server.login;
+    account.server = server.display();
+    Credentials* const credentials = transport.credentials;
+    const bool submission =
+        server.implicitTls ||
+        std::find(transport.submissionPorts.begin(), transport.submissionPorts.end(),
+                  server.port) != transport.submissionPorts.end();
+    const std::string serverName = "送信サーバー「" + server.display() + "」";
+
+    // A submission server almost always wants the sign-in: a kept password goes on the first
+    // connection. Other servers are asked nothing until they refuse the message with 530, so
+    // that a relay without sign-in never makes the program open the keyring.
+    std::optional<Secret> password;
+    bool lookedUp = false;
+    bool typed = false;
+    if (credentials != nullptr && submission) {
+        password = credentials->saved(account);
+        lookedUp = true;
+    }
+
+    while (true) {
+        // Without credentials there is no password to fetch: the message goes without a sign-in,
+        // and a server that insists says so.
+        Session session(server, envelope, message, transport, account,
+                        password ? &*password : nullptr, submission && credentials != nullptr);
+        const Attempt attempt = session.run();
+        if (attempt.signedIn && credentials != nullptr)
+            credentials->accepted(account, *password);
+
+        switch (attempt.result) {
+        case Attempt::Result::Delivered:
+            return {};
+        case Attempt::Result::Failed:
+            return attempt.error;
+        case Attempt::Result::PasswordRefused:
+            if (credentials != nullptr)
+                credentials->refused(account);
+            return refusedPasswordText(server, account.login, attempt.error, typed);
+        case Attempt::Result::NeedsPassword:
+            break;
+        }
+
+        if (password) {
+            // Signed in, or offered no way to: the server still wants a sign-in.
+            return serverName +
+                   (attempt.signedIn ? "にログインしましたが、メールを受け付けませんでした。"
+                                     : "がログインを求めましたが、ログインの方法（AUTH）を示しま"
+                                       "せんでした。") +
+                   "サーバーの応答: " + attempt.error + "。メールは送信されていません。";
+        }
+        if (!attempt.tls)
+            return withoutTlsText(server); // before anyone is asked for the password
+        if (credentials == nullptr) {
+            return serverName + "がログイン（パスワード）を求めましたが、この送信ではパスワードを"
+                                "使えません。メールは送信されていません。";
+        }
+        if (!lookedUp) {
+            password = credentials->saved(account);
+            lookedUp = true;
+        }
+        if (!password) {
+            password = credentials->ask(account);
+            typed = true;
+            if (!password)
+                return "送信を取り消しました";
+        }
+        // A new connection, which signs in before the message.
+    }
 }
 
 } // namespace fumikura::smtp

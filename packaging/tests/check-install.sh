@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop needs from it: the program
-# and its web-engine module, the menu entry and the AppStream file (both validated), the icon at
+# and its two modules (web engine, mail), the menu entry and the AppStream file (both validated), the icon at
 # every menu size; then starts the installed program for a moment to see that it runs.
 # Usage: check-install.sh <build folder>
 set -euo pipefail
@@ -13,8 +13,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "$*" >&2; exit 1; }
 [ -x "$prefix/bin/fumikura" ] || fail "no bin/fumikura"
-module=$(find "$prefix/lib" -name fumikura_webengine.so | head -n 1)
-[ -n "$module" ] || fail "no web engine module under lib/"
+for module in fumikura_webengine.so fumikura_mail.so; do
+    found=$(find "$prefix/lib" -name "$module" | head -n 1)
+    [ -n "$found" ] || fail "no $module under lib/"
+done
 desktop=$prefix/share/applications/jp.fumikura.Fumikura.desktop
 metainfo=$prefix/share/metainfo/jp.fumikura.Fumikura.metainfo.xml
 desktop-file-validate "$desktop"
@@ -32,4 +34,4 @@ done
 status=0
 HOME=$root XDG_DATA_HOME=$root/data QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/fumikura" || status=$?
 [ "$status" -eq 124 ] || fail "the installed program ended with status $status instead of running"
-echo "installed: program, module, menu entry, AppStream file and icons"
+echo "installed: program, modules, menu entry, AppStream file and icons"

@@ -18,12 +18,14 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # Libraries found by dpkg-shlibdeps, and what the program needs without linking it.
 for needed in libqt6widgets6 libqt6webenginewidgets6 libcurl4 libgmime-3.0-0 libicu72 \
               fonts-reggae fonts-ipafont-gothic mecab-ipadic-utf8 qt6-translations-l10n \
-              fcitx5-frontend-qt6 qt6-image-formats-plugins shared-mime-info ca-certificates; do
+              fcitx5-frontend-qt6 qt6-image-formats-plugins shared-mime-info ca-certificates \
+              libqt6keychain1 libsecret-1-0; do
     echo "$depends" | grep -Eq "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $depends"
 done
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/fumikura ./usr/lib/fumikura/fumikura_webengine.so \
+            ./usr/lib/fumikura/fumikura_mail.so \
             ./usr/share/applications/jp.fumikura.Fumikura.desktop \
             ./usr/share/metainfo/jp.fumikura.Fumikura.metainfo.xml \
             ./usr/share/icons/hicolor/256x256/apps/jp.fumikura.Fumikura.png; do
@@ -33,7 +35,8 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/jp.fumikura.Fumikura.desktop"
-for program in "$root/usr/bin/fumikura" "$root/usr/lib/fumikura/fumikura_webengine.so"; do
+for program in "$root/usr/bin/fumikura" "$root/usr/lib/fumikura/fumikura_webengine.so" \
+               "$root/usr/lib/fumikura/fumikura_mail.so"; do
     if ldd "$program" | grep -q 'not found'; then
         ldd "$program" | grep 'not found' >&2
         fail "$program needs a library that is not found"

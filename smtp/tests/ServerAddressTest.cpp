@@ -11,6 +11,7 @@ struct Accepted {
     int port;
     bool implicitTls;
     const char* url;
+    const char* login = "";
 };
 
 TEST(ServerAddress, acceptsHostsPortsAndUrls) {
@@ -30,6 +31,13 @@ TEST(ServerAddress, acceptsHostsPortsAndUrls) {
         {"smtps://[2001:db8::25]", "2001:db8::25", 465, true, "smtps://[2001:db8::25]:465"},
         {"localhost", "localhost", 25, false, "smtp://localhost:25"},
         {"smtp:587", "smtp", 587, false, "smtp://smtp:587"},
+        {"smtp://login@smtp.example.jp:587", "smtp.example.jp", 587, false,
+         "smtp://smtp.example.jp:587", "login"},
+        {"smtps://taro%40example.jp@smtp.example.jp", "smtp.example.jp", 465, true,
+         "smtps://smtp.example.jp:465", "taro@example.jp"},
+        {"smtp://taro@example.jp@Smtp.Example.JP:587/", "smtp.example.jp", 587, false,
+         "smtp://smtp.example.jp:587", "taro@example.jp"},
+        {"smtp://a%3Ab%25c@[::1]:2525", "::1", 2525, false, "smtp://[::1]:2525", "a:b%c"},
     };
     for (const Accepted& c : cases) {
         SCOPED_TRACE(c.text);
@@ -39,6 +47,7 @@ TEST(ServerAddress, acceptsHostsPortsAndUrls) {
         EXPECT_EQ(parsed->port, c.port);
         EXPECT_EQ(parsed->implicitTls, c.implicitTls);
         EXPECT_EQ(parsed->url(), c.url);
+        EXPECT_EQ(parsed->login, c.login);
     }
 }
 
@@ -55,7 +64,13 @@ TEST(ServerAddress, refusesEverythingElseWithAJapaneseReason) {
         {"smtp.example.jp\n", "制御文字"},
         {"smtp example.jp", "空白"},
         {"user@smtp.example.jp", "「@」"},
-        {"smtp://user:secret@smtp.example.jp", "「@」"},
+        {"user@smtp.example.jp:587", "smtp://ログイン名@"},
+        {"smtp://user:secret@smtp.example.jp", "パスワードが含まれています"},
+        {"smtp://@smtp.example.jp", "ログイン名がありません"},
+        {"smtp://taro%4@smtp.example.jp", "%40"},
+        {"smtp://taro%0A@smtp.example.jp", "制御文字"},
+        {"smtp://taro%FF@smtp.example.jp", "UTF-8"},
+        {"smtp://ta/ro@smtp.example.jp", "「/」"},
         {"smtp.example.jp/path", "パス"},
         {"smtp://smtp.example.jp/path", "パス"},
         {"smtp.example.jp?x=1", "パス"},
@@ -81,6 +96,15 @@ TEST(ServerAddress, refusesEverythingElseWithAJapaneseReason) {
         ASSERT_FALSE(parsed.ok()) << parsed->url();
         EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
     }
+}
+
+TEST(ServerAddress, neverRepeatsAPasswordWrittenIntoTheText) {
+    const Outcome<ServerAddress> parsed =
+        parseServerAddress("smtp://taro:Himitsu%21@smtp.example.jp:587");
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error().find("Himitsu"), std::string::npos) << parsed.error();
+    EXPECT_NE(parsed.error().find("smtp://taro:***@smtp.example.jp:587"), std::string::npos)
+        << parsed.error();
 }
 
 TEST(ServerAddress, showsControlCharactersVisiblyInTheError) {

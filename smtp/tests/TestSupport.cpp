@@ -108,7 +108,7 @@ MailServer::MailServer(const ServerOptions& options) {
         arguments << "--cert" << (options.cert.isEmpty() ? certificates().serverCert : options.cert)
                   << "--key" << (options.key.isEmpty() ? certificates().serverKey : options.key);
     }
-    arguments << options.faults;
+    arguments << options.faults << options.auth;
     process_.setStandardErrorFile(folder_.filePath("server.log"));
     process_.start(python, arguments);
 
@@ -167,6 +167,27 @@ int MailServer::closedConnections() const {
     return countLines(folder_.filePath("connections"), "closed");
 }
 
+QList<QJsonObject> MailServer::authAttempts() const {
+    QFile file(folder_.filePath("auth"));
+    QList<QJsonObject> attempts;
+    if (!file.open(QIODevice::ReadOnly))
+        return attempts;
+    // A line with the mechanism starts an attempt; the line of its check, if any, completes it.
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        if (record.contains("mechanism")) {
+            attempts << QJsonObject{{"mechanism", record["mechanism"]},
+                                    {"tls", record["tls"]},
+                                    {"login", QJsonValue::Null},
+                                    {"ok", false}};
+        } else if (record.contains("ok") && !attempts.isEmpty()) {
+            attempts.last()["login"] = record["login"];
+            attempts.last()["ok"] = record["ok"];
+        }
+    }
+    return attempts;
+}
+
 QString MailServer::log() const {
     QFile file(folder_.filePath("server.log"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -216,9 +237,10 @@ void expectWellFormedBytes(const std::string& raw) {
             for (auto it = std::sregex_iterator(line.begin(), line.end(), encodedWord);
                  it != std::sregex_iterator(); ++it) {
                 const std::smatch& word = *it;
-                if (word.length() > 75 || word[1] != "UTF-8" || word[2] != "B") {
+                if (word.length() > 75 || word[1] != "UTF-8" ||
+                    (word[2] != "B" && word[2] != "Q")) {
                     ADD_FAILURE() << "encoded-word of " << word.length()
-                                  << " characters or not UTF-8/B: " << word.str();
+                                  << " characters or not UTF-8 B or Q: " << word.str();
                     wordReported = true;
                 }
             }

@@ -44,6 +44,9 @@ struct ServerOptions {
     QString cert;          // for starttls and implicit; certificates().serverCert by default
     QString key;
     QStringList faults; // mail_server.py's fault arguments, e.g. {"--fault", "rcpt=550 No"}
+    // mail_server.py's sign-in arguments, e.g. {"--user", "taro", "--password", "pw",
+    // "--auth-required"}.
+    QStringList auth;
 };
 
 // mail_server.py on a free port of 127.0.0.1 with its own folder, for the life of the object.
@@ -65,6 +68,9 @@ public:
     int connections() const;
     // The connections that have ended, as the server saw it.
     int closedConnections() const;
+    // The AUTH commands the server has received, oldest first: "mechanism", "tls" (the
+    // connection was inside TLS), "login" (null when none reached the check) and "ok".
+    QList<QJsonObject> authAttempts() const;
     // What the server wrote to its standard error, for failure reports.
     QString log() const;
 

@@ -16,6 +16,17 @@ eod):
                         nothing of the message data for that long)
   --refuse ADDRESS      refuse RCPT TO for this address with 550
 "<dir>/connections" gets "open" when a connection starts and "closed" when it ends.
+
+Sign-in (SMTP AUTH, aiosmtpd's PLAIN and LOGIN):
+  --user LOGIN --password PASSWORD   the one account the server accepts (UTF-8)
+  --auth-required       refuse MAIL, RCPT and DATA with 530 until the client has signed in
+  --relay-needs-auth    take MAIL FROM, but refuse every RCPT TO with 554 until the client has
+                        signed in, as a provider's submission server does
+  --auth-without-tls    offer AUTH on connections without TLS too (by default only inside TLS)
+  --mechanism NAME      offer only this mechanism (may be given more than once)
+Every AUTH command appends a JSON line to <dir>/auth with its mechanism and whether the connection
+was inside TLS; when the client's login and password reach the check, a second line follows with
+the login and whether they were accepted ("ok"). The password itself is never written anywhere.
 """
 
 import argparse
@@ -25,8 +36,9 @@ import logging
 import os
 import ssl
 import sys
+import warnings
 
-from aiosmtpd.smtp import SMTP
+from aiosmtpd.smtp import SMTP, AuthResult
 
 STAGES = ("greeting", "ehlo", "helo", "mail", "rcpt", "data", "content", "eod")
 
@@ -65,6 +77,7 @@ class Recorder:
         self.implicit_tls = args.tls == "implicit"
         self.faults = faults
         self.count = 0
+        self.relay_needs_auth = args.relay_needs_auth
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         reply = await self.faults.at(server, "ehlo")
@@ -92,6 +105,8 @@ class Recorder:
         reply = await self.faults.at(server, "rcpt")
         if reply:
             return reply
+        if self.relay_needs_auth and not session.authenticated:
+            return "554 5.7.1 <{}>: Relay access denied".format(address)
         if address.lower() in self.faults.refused:
             return "550 5.1.1 <{}>: Recipient address rejected: User unknown".format(address)
         envelope.rcpt_tos.append(address)
@@ -109,6 +124,11 @@ class Recorder:
                 "rcpt_tos": envelope.rcpt_tos,
                 "mail_options": envelope.mail_options,
                 "tls": self.implicit_tls or server._tls_protocol is not None,
+                "authenticated_as": (
+                    session.auth_data.login.decode("utf-8", "replace")
+                    if session.authenticated
+                    else None
+                ),
             }
             with open(base + ".json.part", "w") as out:
                 json.dump(envelope_record, out)
@@ -122,12 +142,29 @@ class Recorder:
 class FaultySMTP(SMTP):
     """aiosmtpd's server with the faults at the two stages that have no handler hook."""
 
-    def __init__(self, handler, faults, directory, **kwargs):
+    def __init__(self, handler, faults, directory, implicit_tls, **kwargs):
         super().__init__(handler, **kwargs)
         self.faults = faults
         self.directory = directory
+        self.implicit_tls = implicit_tls
         self.greeted = False
         self.client_closed = False
+
+    def log_auth(self, record):
+        # Written before the server answers, so that the client never sees an answer that the
+        # record does not yet hold.
+        if self.directory:
+            with open(os.path.join(self.directory, "auth"), "a") as log:
+                log.write(json.dumps(record) + "\n")
+
+    async def smtp_AUTH(self, arg):
+        self.log_auth(
+            {
+                "mechanism": arg.split()[0].upper() if arg else "",
+                "tls": self.implicit_tls or self._tls_protocol is not None,
+            }
+        )
+        await super().smtp_AUTH(arg)
 
     def log_connection(self, event):
         if self.directory:
@@ -135,7 +172,9 @@ class FaultySMTP(SMTP):
                 log.write(event + "\n")
 
     def connection_made(self, transport):
-        self.log_connection("open")
+        # Called again once STARTTLS has made the TLS layer: the same connection.
+        if self._tls_protocol is None:
+            self.log_connection("open")
         super().connection_made(transport)
 
     def connection_lost(self, error):
@@ -157,7 +196,7 @@ class FaultySMTP(SMTP):
             if reply:
                 status = reply
         await super().push(status)
-        if status.startswith("354") and "content" in self.faults.delays:
+        if isinstance(status, str) and status.startswith("354") and "content" in self.faults.delays:
             # Read none of the message for a while: the client's writes back up.
             await asyncio.sleep(self.faults.delays["content"])
 
@@ -179,6 +218,24 @@ class FaultySMTP(SMTP):
             self.transport.close()
 
 
+def authenticator(args):
+    """Accepts the one account of --user and --password, and notes the login it was given."""
+    expected_login = (args.user or "").encode("utf-8")
+    expected_password = (args.password or "").encode("utf-8")
+
+    def check(server, session, envelope, mechanism, auth_data):
+        ok = args.user is not None and (auth_data.login, auth_data.password) == (
+            expected_login,
+            expected_password,
+        )
+        server.log_auth({"login": auth_data.login.decode("utf-8", "replace"), "ok": ok})
+        if ok:
+            return AuthResult(success=True, auth_data=auth_data)
+        return AuthResult(success=False, handled=False)  # aiosmtpd answers 535
+
+    return check
+
+
 async def serve(args):
     faults = Faults(args)
     handler = Recorder(args, faults)
@@ -186,15 +243,23 @@ async def serve(args):
     if args.tls != "plain":
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.cert, args.key)
+    excluded = [m for m in ("PLAIN", "LOGIN") if args.mechanism and m not in args.mechanism]
 
     def factory():
         return FaultySMTP(
             handler,
             faults,
             args.dir,
+            args.tls == "implicit",
             hostname="fumikura-test",  # no DNS lookup of our own name
             data_size_limit=64 * 1024 * 1024,
             tls_context=context if args.tls == "starttls" else None,
+            authenticator=authenticator(args),
+            auth_required=args.auth_required,
+            # With TLS from the first byte the whole connection is inside TLS, which aiosmtpd
+            # does not know: it checks only for STARTTLS.
+            auth_require_tls=not args.auth_without_tls and args.tls != "implicit",
+            auth_exclude_mechanism=excluded,
         )
 
     loop = asyncio.get_running_loop()
@@ -217,11 +282,19 @@ def main():
     parser.add_argument("--drop", action="append", default=[], choices=STAGES)
     parser.add_argument("--delay", action="append", default=[], metavar="STAGE=SECONDS")
     parser.add_argument("--refuse", action="append", default=[], metavar="ADDRESS")
+    parser.add_argument("--user", metavar="LOGIN")
+    parser.add_argument("--password")
+    parser.add_argument("--auth-required", action="store_true")
+    parser.add_argument("--relay-needs-auth", action="store_true")
+    parser.add_argument("--auth-without-tls", action="store_true")
+    parser.add_argument("--mechanism", action="append", default=[], choices=("PLAIN", "LOGIN"))
     args = parser.parse_args()
     for fault in args.fault + args.delay:
         if fault.partition("=")[0] not in STAGES:
             parser.error("unknown stage in " + fault)
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    # aiosmtpd warns on every start that sign-in without TLS is unsafe; the tests know.
+    warnings.filterwarnings("ignore", message="Requiring AUTH while not requiring TLS")
     try:
         asyncio.run(serve(args))
     except KeyboardInterrupt:

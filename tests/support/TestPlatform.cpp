@@ -1,6 +1,8 @@
 #include "TestPlatform.h"
 
 #include "DictionaryAddress.h"
+#include "Failure.h"
+#include "MailSender.h"
 #include "MecabReading.h"
 #include "WebEngineLoader.h"
 
@@ -39,9 +41,28 @@ QString TestPlatform::sendMail(const Mail& mail) {
     released_.wait(lock, [this] { return !holding_; });
     if (realSender) {
         lock.unlock();
-        return sendWithSmtpComponent(mail);
+        smtp::Transport transport;
+        transport.caFile = caFile.toStdString();
+        // The mail module of the build tree, as the program loads it from its own folder.
+        try {
+            return loadMailSender({QStringLiteral(FUMIKURA_MAIL_MODULE_DIR)})
+                .send(mail, *this, transport);
+        } catch (const Failure& failure) {
+            return failure.message();
+        }
     }
     return sendResult;
+}
+
+std::optional<PasswordAnswer> TestPlatform::askPassword(QWidget*,
+                                                        const PasswordQuestion& question) {
+    passwordQuestions.append(question);
+    if (passwordAnswers.isEmpty())
+        throw std::logic_error("the test gave the password dialog no answer");
+    const std::optional<PasswordReply> reply = passwordAnswers.takeFirst();
+    if (!reply)
+        return std::nullopt;
+    return PasswordAnswer{smtp::Secret(reply->password.toStdString()), reply->save};
 }
 
 QList<Mail> TestPlatform::sentMails() const {

@@ -44,8 +44,25 @@ public:
     QStringList errors;
     QStringList messages;
     QString sendResult;
-    // When set, each mail goes to the real SMTP component after it is recorded.
+    // When set, each mail goes to the real SMTP component after it is recorded, through the mail
+    // module of the build tree as the program loads it, with the real keyring and askPassword()
+    // below answering a server that wants a password.
     bool realSender = false;
+    // The certificate authority (a PEM file) the real sender trusts instead of the system's.
+    QString caFile;
+
+    // Records the question in `passwordQuestions` and gives the first of `passwordAnswers`; with
+    // no answer left it throws, so that the send fails.
+    std::optional<PasswordAnswer> askPassword(QWidget* parent,
+                                              const PasswordQuestion& question) override;
+    QList<PasswordQuestion> passwordQuestions;
+    // What the next password dialogs answer, first to last: the password typed and whether
+    // 「パスワードを保存する」 is ticked, or std::nullopt for a cancel.
+    struct PasswordReply {
+        QString password;
+        bool save = true;
+    };
+    QList<std::optional<PasswordReply>> passwordAnswers;
 
     // A file dialog that was shown: over which window, with which filters and starting name.
     struct FileDialog {

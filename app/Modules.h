@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+namespace fumikura {
+
+// The folders where the running program looks for its modules (the web engine, the mail
+// module), in order: the program's own folder (the build tree, where ./run starts build/fumikura)
+// and the install's module folder, lib/fumikura, found from the program's folder. No folder
+// outside the program's own places is searched.
+QStringList moduleFolders();
+
+} // namespace fumikura
