@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the program and the tests need and that are
-# missing, then configures and builds with a CMake preset ("default" or "asan").
+# missing, then configures and builds with a CMake preset ("default", "asan" or "fuzz").
 # Usage: scripts/setup.sh [preset]
 set -euo pipefail
 
@@ -34,6 +34,9 @@ packages=(
     # reach the system keyring (the Secret Service); for the tests a keyring of their own on a
     # private bus (GNOME Keyring, the D-Bus daemon) and secret-tool to read it independently
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon libsecret-tools
+    # the fuzz targets (the "fuzz" preset): clang, with libFuzzer and the sanitizers' run-time
+    # libraries from clang 14's compiler-rt
+    clang libclang-rt-14-dev
 )
 
 # Runs a command as root: directly when we are root, otherwise through sudo.

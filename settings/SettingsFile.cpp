@@ -23,6 +23,13 @@ Failure cannotWrite(const QString& path, const QString& reason) {
 
 } // namespace
 
+QString settingsValue(QByteArrayView bytes) {
+    // Code page 932 never uses 0x0D inside a two-byte character, so the first CR byte ends the
+    // line wherever it stands.
+    const qsizetype cr = bytes.indexOf('\r');
+    return decodeShiftJis(cr < 0 ? bytes : bytes.first(cr));
+}
+
 QString readSettingsValue(const QString& localPath) {
     const QFileInfo info(localPath);
     if (!info.exists())
@@ -34,11 +41,9 @@ QString readSettingsValue(const QString& localPath) {
     if (!file.open(QIODevice::ReadOnly))
         throw cannotRead(localPath, file.errorString());
 
-    // Code page 932 never uses 0x0D inside a two-byte character, so the first CR byte ends the
-    // line wherever it stands.
+    // Only the chunks up to the one that holds the first CR are read; settingsValue() cuts there.
     constexpr qint64 kChunk = 64 * 1024;
-    QByteArray line;
-    bool sawAnyByte = false;
+    QByteArray bytes;
     for (;;) {
         const QByteArray chunk = file.read(kChunk);
         if (chunk.isEmpty()) {
@@ -46,25 +51,26 @@ QString readSettingsValue(const QString& localPath) {
                 throw cannotRead(localPath, file.errorString());
             break;
         }
-        sawAnyByte = true;
-        const qsizetype cr = chunk.indexOf('\r');
-        if (cr >= 0) {
-            line.append(chunk.first(cr));
+        bytes.append(chunk);
+        if (chunk.contains('\r'))
             break;
-        }
-        line.append(chunk);
     }
-    if (!sawAnyByte)
+    if (bytes.isEmpty())
         throw cannotRead(localPath, QStringLiteral("ファイルが空です。"));
-    return decodeShiftJis(line);
+    return settingsValue(bytes);
 }
 
 QByteArray settingsFileBytes(const QString& value) {
     QByteArray bytes;
     QString offending;
     if (!encodeShiftJis(value, bytes, &offending)) {
-        const QString code =
-            QString::number(offending.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0');
+        // The code point of a surrogate pair, or the unit itself: a lone surrogate (half of a
+        // character, as a damaged paste can leave) is named by its own value, not as U+FFFD.
+        const char32_t point =
+            offending.size() == 2 && offending[0].isHighSurrogate() && offending[1].isLowSurrogate()
+                ? QChar::surrogateToUcs4(offending[0], offending[1])
+                : char32_t(offending.isEmpty() ? 0 : offending[0].unicode());
+        const QString code = QString::number(point, 16).toUpper().rightJustified(4, u'0');
         throw Failure(QStringLiteral("「%1」（U+%2）は設定ファイルに保存できない文字です。"
                                      "この文字を使わずに入力し直してください。")
                           .arg(offending, code));

@@ -36,6 +36,43 @@ void toReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const ch
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
 }
 
+// ICU's windows-31j is IBM's table (ibm-943_P15A-2003), which turns three control codes round the
+// IBM PC way: byte 1A is U+001C, 1C is U+007F and 7F is U+001A. Windows maps each of the three
+// bytes to the code of the same value; these two turn them back.
+char16_t fromIcuControl(char16_t c) {
+    switch (c) {
+    case 0x1C:
+        return 0x1A;
+    case 0x7F:
+        return 0x1C;
+    case 0x1A:
+        return 0x7F;
+    default:
+        return c;
+    }
+}
+
+char16_t toIcuControl(char16_t c) {
+    switch (c) {
+    case 0x1A:
+        return 0x1C;
+    case 0x1C:
+        return 0x7F;
+    case 0x7F:
+        return 0x1A;
+    default:
+        return c;
+    }
+}
+
+// Stops at every character without a code. ICU's own UCNV_FROM_U_CALLBACK_STOP lets the
+// "default ignorable" ones (U+200B ZERO WIDTH SPACE, U+00AD SOFT HYPHEN, U+FEFF, …) pass and
+// silently drops them, so a value would be saved without a character the user gave it.
+void stopAtEveryUnmappable(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
+                           UConverterCallbackReason, UErrorCode*) {
+    // The error code ICU set stays: the conversion ends here.
+}
+
 } // namespace
 
 QString decodeShiftJis(QByteArrayView bytes) {
@@ -55,19 +92,24 @@ QString decodeShiftJis(QByteArrayView bytes) {
     if (U_FAILURE(status))
         throw std::runtime_error("code page 932 decoding failed");
     text.truncate(target - reinterpret_cast<const UChar*>(text.constData()));
+    for (QChar& c : text)
+        c = QChar(fromIcuControl(c.unicode()));
     return text;
 }
 
 bool encodeShiftJis(const QString& text, QByteArray& out, QString* offending) {
     Converter converter = openConverter();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+    ucnv_setFromUCallBack(converter.get(), stopAtEveryUnmappable, nullptr, nullptr, nullptr,
                           &status);
+    QString icuText = text;
+    for (QChar& c : icuText)
+        c = QChar(toIcuControl(c.unicode()));
     QByteArray bytes(text.size() * 2 + 1, Qt::Uninitialized);
     char* target = bytes.data();
-    const auto* source = reinterpret_cast<const UChar*>(text.constData());
+    const auto* source = reinterpret_cast<const UChar*>(icuText.constData());
     ucnv_fromUnicode(converter.get(), &target, bytes.data() + bytes.size(), &source,
-                     source + text.size(), nullptr, true, &status);
+                     source + icuText.size(), nullptr, true, &status);
     if (U_FAILURE(status)) {
         if (offending) {
             UChar invalid[4];

@@ -3,6 +3,7 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace fumikura::smtp {
 
@@ -30,6 +31,103 @@ std::string encodedWord(std::string_view bytes) {
     word += base64(bytes);
     word += wordEnd;
     return word;
+}
+
+constexpr std::string_view qWordStart = "=?UTF-8?Q?";
+
+// Whether the "Q" encoding writes `c` as it is: letters, digits and the few marks that RFC 2047
+// allows in every place an encoded-word may stand (a phrase is the strictest).
+bool isQLiteral(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' ||
+           c == '*' || c == '+' || c == '-' || c == '/';
+}
+
+// Characters of "Q" encoding for `bytes`: a space is "_", a literal itself, anything else "=XX".
+std::size_t qLength(std::string_view bytes) {
+    std::size_t length = 0;
+    for (const char c : bytes)
+        length += c == ' ' || isQLiteral(c) ? 1 : 3;
+    return length;
+}
+
+std::string qEncodedWord(std::string_view bytes) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string word(qWordStart);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == ' ') {
+            word += '_';
+        } else if (isQLiteral(c)) {
+            word += c;
+        } else {
+            word += '=';
+            word += hex[byte >> 4];
+            word += hex[byte & 0x0F];
+        }
+    }
+    word += wordEnd;
+    return word;
+}
+
+// "B" words of at most `firstLimit`, then `limit` characters in which every word but the last
+// holds a multiple of three bytes, so that only the last one ends in base64 padding; nothing when
+// the text cannot be cut so. Readers built on GMime (3.2) decode the words that follow one
+// another as one base64 stream and lose everything after padding inside it.
+std::optional<std::vector<std::string>>
+paddingFreeWords(const std::string& text, std::size_t firstLimit, std::size_t limit) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    std::size_t wordLimit = firstLimit;
+    while (start < text.size()) {
+        std::size_t end = start;
+        std::size_t lastWhole = std::string::npos; // the furthest end after a multiple of three
+        while (end < text.size()) {
+            const std::size_t next = end + utf8::characterLength(text, end);
+            if (encodedWordLength(next - start) > wordLimit && end > start)
+                break;
+            end = next;
+            if ((end - start) % 3 == 0)
+                lastWhole = end;
+        }
+        if (end == text.size()) {
+            words.push_back(encodedWord(std::string_view(text).substr(start)));
+            break;
+        }
+        if (lastWhole == std::string::npos)
+            return std::nullopt;
+        words.push_back(encodedWord(std::string_view(text).substr(start, lastWhole - start)));
+        start = lastWhole;
+        wordLimit = limit;
+    }
+    return words;
+}
+
+// "Q" words of at most `firstLimit`, then `limit` characters: longer than "B" for Japanese, but
+// free of padding wherever the text is cut.
+std::vector<std::string> qWords(const std::string& text, std::size_t firstLimit,
+                                std::size_t limit) {
+    const std::size_t overhead = qWordStart.size() + wordEnd.size();
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t length = overhead;
+    std::size_t wordLimit = firstLimit;
+    while (end < text.size()) {
+        const std::size_t next = end + utf8::characterLength(text, end);
+        const std::size_t more = qLength(std::string_view(text).substr(end, next - end));
+        if (length + more > wordLimit && end > start) {
+            words.push_back(qEncodedWord(std::string_view(text).substr(start, end - start)));
+            start = end;
+            length = overhead;
+            wordLimit = limit;
+            continue; // the character goes into the next word
+        }
+        length += more;
+        end = next;
+    }
+    if (end > start)
+        words.push_back(qEncodedWord(std::string_view(text).substr(start, end - start)));
+    return words;
 }
 
 // `text` with each control character replaced by a space. A header field cannot carry them, and a
@@ -133,24 +231,16 @@ std::vector<std::string> encodeWords(std::string_view text, std::size_t firstWor
                                                                             : length;
     };
     const std::string clean = utf8::sanitized(text);
-    std::size_t limit = usable(firstWordLength);
-
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    std::size_t end = 0;
-    while (end < clean.size()) {
-        const std::size_t next = end + utf8::characterLength(clean, end);
-        if (encodedWordLength(next - start) > limit && end > start) {
-            words.push_back(encodedWord(std::string_view(clean).substr(start, end - start)));
-            start = end;
-            limit = usable(wordLength);
-            continue; // the character goes into the next word
-        }
-        end = next;
-    }
-    if (end > start)
-        words.push_back(encodedWord(std::string_view(clean).substr(start, end - start)));
-    return words;
+    if (std::optional<std::vector<std::string>> words =
+            paddingFreeWords(clean, usable(firstWordLength), usable(wordLength)))
+        return std::move(*words);
+    // A text whose every cut leaves a word of other than a multiple of three bytes (one ASCII
+    // character before a run of kanji, say) goes as "Q" words.
+    const auto usableQ = [](std::size_t length) {
+        const std::size_t smallest = qWordStart.size() + wordEnd.size() + 12; // four bytes as =XX
+        return length < smallest || length > maxEncodedWordLength ? maxEncodedWordLength : length;
+    };
+    return qWords(clean, usableQ(firstWordLength), usableQ(wordLength));
 }
 
 std::string foldField(std::string_view name, const std::vector<std::string>& tokens,

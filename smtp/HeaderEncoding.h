@@ -19,6 +19,10 @@ inline constexpr std::size_t maxHeaderLineLength = 76;
 
 // Encodes UTF-8 `text` as RFC 2047 "B" encoded-words "=?UTF-8?B?…?=". The charset is always
 // "UTF-8", whatever the locale.
+// - Only the last word may end in base64 padding: readers built on GMime decode the words of a run
+//   as one base64 stream and would lose the text after padding. A text that cannot be cut so
+//   (one ASCII character and then more kanji than fit in one word) is encoded as "Q" words
+//   "=?UTF-8?Q?…?=" instead, which have no padding.
 // - The first word is at most `firstWordLength` characters (so that it fits behind a field name),
 //   every other word at most `wordLength`; both are capped at maxEncodedWordLength. A length too
 //   small for a character of four bytes counts as maxEncodedWordLength (so a caller whose first

@@ -92,6 +92,26 @@ std::string bodyLines(std::string_view body, std::string_view lineBreak) {
     return result;
 }
 
+// Ends quoted-printable `content`, whose last line has no line break, with a soft line break.
+// GMime's encoder fills that line up to the 76 characters a line may have, and when the text
+// ends in white space it adds a soft line break of its own after the full line (77 characters).
+// That one is taken off; where the "=" would make the line too long, the line's last character,
+// or its last "=XX", moves onto a line of its own.
+void endWithSoftLineBreak(std::string& content) {
+    constexpr std::size_t maxLine = 76;
+    if (content.ends_with("=\n"))
+        content.resize(content.size() - 2);
+    const std::size_t lineStart = content.rfind('\n') + 1; // 0 when there is no line break
+    const std::size_t length = content.size() - lineStart;
+    if (length + 1 > maxLine) {
+        const std::size_t last = length >= 3 && content[content.size() - 3] == '='
+                                     ? content.size() - 3
+                                     : content.size() - 1;
+        content.insert(last, "=\n");
+    }
+    content += "=\n";
+}
+
 std::string encoded(std::string_view data, GMimeContentEncoding encoding) {
     GMimeEncoding state;
     g_mime_encoding_init_encode(&state, encoding);
@@ -118,7 +138,7 @@ Ref<GMimeObject> textPart(std::string_view body) {
         const std::string lines = bodyLines(body, "\n");
         content = encoded(lines, encoding);
         if (!lines.empty() && lines.back() != '\n')
-            content += "=\n"; // a soft line break: the last line has no line break of its own
+            endWithSoftLineBreak(content); // the last line has no line break of its own
     } else {
         encoding = GMIME_CONTENT_ENCODING_BASE64;
         content = encoded(bodyLines(body, crlf), encoding);
@@ -154,9 +174,12 @@ void setRawHeader(GMimeObject* object, const char* name, const std::string& rawV
 // The attachment's part. Its content is `placeholder`, marked as base64 already, so that GMime
 // writes it as it is; buildMessage() puts the file's base64 in its place (see there).
 Ref<GMimeObject> attachmentPart(const Attachment& attachment, const std::string& placeholder) {
-    // The type goes into the header as it is, so it has to be a plain "type/subtype".
-    const std::string type =
-        isContentType(attachment.contentType) ? attachment.contentType : "application/octet-stream";
+    // The type goes into the header as it is, so it has to be a plain "type/subtype" that fits on
+    // a line of its own (with a space before it and ";" after it).
+    const std::string type = isContentType(attachment.contentType) &&
+                                     attachment.contentType.size() + 2 <= maxHeaderLineLength
+                                 ? attachment.contentType
+                                 : "application/octet-stream";
     const std::size_t slash = type.find('/');
     Ref<GMimePart> part(
         g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str()));
@@ -172,7 +195,11 @@ Ref<GMimeObject> attachmentPart(const Attachment& attachment, const std::string&
     // from the locale's idea of it) and splits RFC 2231 continuations inside UTF-8 sequences; so
     // both fields are written here, with the encoders of HeaderEncoding.h.
     const std::string& name = attachment.fileName;
-    std::string contentType = " " + type + ";\n";
+    // A long type such as Word's "application/vnd.openxmlformats-officedocument.wordprocessingml.
+    // document" does not fit behind "Content-Type:" and starts the next line.
+    constexpr std::string_view contentTypeName = "Content-Type:";
+    const bool typeFits = contentTypeName.size() + 1 + type.size() + 1 <= maxHeaderLineLength;
+    std::string contentType = (typeFits ? " " : "\n ") + type + ";\n";
     constexpr std::string_view nameStart = " name=\"";
     if (isPlainFileName(name, maxHeaderLineLength - nameStart.size())) {
         contentType += std::string(nameStart) + name + "\"\n";

@@ -69,8 +69,10 @@ std::string newMessageId(std::string_view domain);
 //   fields of the body. Nothing else, and nothing any field's text can add to: control characters
 //   in the subject and display name become spaces, and addresses and the Message-ID are checked
 //   (an address that addressProblem() refuses, or a malformed Message-ID, fails the build).
-// - Subject and a non-ASCII display name as RFC 2047 "B" encoded-words in UTF-8 (encodeWords());
-//   every header line is at most 76 characters.
+// - Subject and a non-ASCII display name as RFC 2047 encoded-words in UTF-8, "B" where no word
+//   but the last needs padding, otherwise "Q" (encodeWords());
+//   every header line is at most 76 characters, but for a line that holds a single address too
+//   long for one (an address cannot be folded; it is at most 254 characters).
 // - The body is text/plain; charset=UTF-8 in canonical form: every line break (LF, CR LF or a lone
 //   CR) becomes CR LF, and bytes that are not UTF-8 become U+FFFD. A body of ASCII only is
 //   quoted-printable (readable, and its lines starting with "." reach SMTP as they are, for
@@ -80,7 +82,7 @@ std::string newMessageId(std::string_view domain);
 //   Content-Type's name= (RFC 2047 encoded-words for a non-ASCII name, as common readers expect)
 //   and Content-Disposition: attachment with filename*= (RFC 2231, continuations split between
 //   whole characters; a plain filename="…" for short plain ASCII names).
-// - CR LF line ends only; no line over 998 octets (in fact none over 76).
+// - CR LF line ends only; no line over 998 octets (in fact none over 76 but for such an address).
 Outcome<std::string> buildMessage(const MessageFields& fields);
 
 } // namespace fumikura::smtp

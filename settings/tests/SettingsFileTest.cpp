@@ -94,6 +94,10 @@ TEST(SettingsFileBytes, refusesACharacterTheFileCannotHoldAndNamesIt) {
         {QStringLiteral("\U00020BB7@example.jp"), QStringLiteral("「\U00020BB7」（U+20BB7）")},
         {QStringLiteral("smtp\u301Cexample"), QStringLiteral("「\u301C」（U+301C）")},
         {QStringLiteral("caf\u00e9"), QStringLiteral("「\u00e9」（U+00E9）")},
+        {QStringLiteral("mail\u200B.example.jp"), QStringLiteral("「\u200B」（U+200B）")},
+        // A lone surrogate is named by its own value, not as U+FFFD or U+0000.
+        {QStringLiteral("a") + QChar(0xDC00),
+         QStringLiteral("「") + QChar(0xDC00) + QStringLiteral("」（U+DC00）")},
     };
     for (const Case& c : cases) {
         try {

@@ -26,6 +26,9 @@ const Sample kRoundTrips[] = {
     {"full-width tilde", "\x81\x60", QStringLiteral("～")},
     {"ideographic space", "\x81\x40", QStringLiteral("　")},
     {"lone LF kept", "a\nb", QStringLiteral("a\nb")},
+    // Windows maps these three control bytes to the codes of the same value; ICU's table turns
+    // them round (1A to U+001C, 1C to U+007F, 7F to U+001A).
+    {"control codes 1A 1C 7F", "\x1A\x1C\x7F", QStringLiteral("\u001A\u001C\u007F")},
 };
 
 void PrintTo(const Sample& sample, std::ostream* out) {
@@ -70,6 +73,13 @@ TEST(ShiftJisEncode, refusesCharactersWithoutACodeAndNamesThem) {
         {QStringLiteral("caf\u00e9"), QStringLiteral("\u00e9")},
         {QStringLiteral("a\U00020BB7b"), QStringLiteral("\U00020BB7")}, // 𠮷, outside the BMP
         {QStringLiteral("😀"), QStringLiteral("😀")},
+        // "Default ignorable" characters, which ICU's own stop callback would drop silently.
+        {QStringLiteral("a\u200Bb"), QStringLiteral("\u200B")},
+        {QStringLiteral("co\u00ADop"), QStringLiteral("\u00AD")},
+        {QStringLiteral("\uFEFFabc"), QStringLiteral("\uFEFF")},
+        // Half a surrogate pair, as a damaged paste leaves.
+        {QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), QString(QChar(0xD83D))},
+        {QString(QChar(0xDE00)), QString(QChar(0xDE00))},
     };
     for (const Case& c : cases) {
         QByteArray out = "untouched";

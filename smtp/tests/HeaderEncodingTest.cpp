@@ -3,6 +3,7 @@
 #include "Utf8.h"
 
 #include <QByteArray>
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -18,17 +19,44 @@ std::string repeated(std::string_view piece, int times) {
     return text;
 }
 
-// The text of one encoded-word, or a test failure when it is not "=?UTF-8?B?...?=".
+// The text of one encoded-word, or a test failure when it is neither "=?UTF-8?B?...?=" nor
+// "=?UTF-8?Q?...?=" (with only letters, digits, "!*+-/", "_" and "=XX" in it).
 std::string decodedWord(const std::string& word) {
-    static const std::regex form(R"(=\?UTF-8\?B\?([A-Za-z0-9+/]*={0,2})\?=)");
+    static const std::regex bForm(R"(=\?UTF-8\?B\?([A-Za-z0-9+/]*={0,2})\?=)");
+    static const std::regex qForm(R"(=\?UTF-8\?Q\?((?:[A-Za-z0-9!*+/_-]|=[0-9A-F]{2})*)\?=)");
     std::smatch match;
-    if (!std::regex_match(word, match, form)) {
-        ADD_FAILURE() << "not a UTF-8 B encoded-word: " << word;
-        return {};
+    if (std::regex_match(word, match, bForm)) {
+        return QByteArray::fromBase64(QByteArray::fromStdString(match[1].str()),
+                                      QByteArray::AbortOnBase64DecodingErrors)
+            .toStdString();
     }
-    return QByteArray::fromBase64(QByteArray::fromStdString(match[1].str()),
-                                  QByteArray::AbortOnBase64DecodingErrors)
-        .toStdString();
+    if (std::regex_match(word, match, qForm)) {
+        std::string text;
+        const std::string q = match[1].str();
+        for (std::size_t i = 0; i < q.size(); ++i) {
+            if (q[i] == '_')
+                text += ' ';
+            else if (q[i] == '=')
+                text += static_cast<char>(std::stoi(q.substr(i + 1, 2), nullptr, 16)), i += 2;
+            else
+                text += q[i];
+        }
+        return text;
+    }
+    ADD_FAILURE() << "not a UTF-8 B or Q encoded-word: " << word;
+    return {};
+}
+
+// What a reader built on GMime shows for `words` in a header field.
+std::string gmimeReading(const std::vector<std::string>& words) {
+    g_mime_init();
+    std::string field;
+    for (const std::string& word : words)
+        field += (field.empty() ? "" : "\r\n ") + word;
+    char* decoded = g_mime_utils_header_decode_text(nullptr, field.c_str());
+    std::string text(decoded);
+    g_free(decoded);
+    return text;
 }
 
 bool isWellFormed(const std::string& text) {
@@ -47,7 +75,7 @@ const std::vector<std::string> samples = {
     repeated(greeting, 10),              // about 300
 };
 
-TEST(EncodeWords, giveShortUtf8BWordsSplitOnlyBetweenCharacters) {
+TEST(EncodeWords, giveShortUtf8WordsSplitOnlyBetweenCharacters) {
     for (const std::string& text : samples) {
         for (const std::size_t first : {std::size_t{75}, std::size_t{67}, std::size_t{20}}) {
             SCOPED_TRACE(text + " / first word at most " + std::to_string(first));
@@ -55,11 +83,15 @@ TEST(EncodeWords, giveShortUtf8BWordsSplitOnlyBetweenCharacters) {
             ASSERT_FALSE(words.empty());
             std::string joined;
             for (std::size_t i = 0; i < words.size(); ++i) {
-                const std::size_t limit = i == 0 ? first : maxEncodedWordLength;
+                // A "Q" word needs 24 characters for one character of four bytes; a smaller
+                // first word counts as a full one, as it does for "B" below 20.
+                const bool q = words[i].rfind("=?UTF-8?Q?", 0) == 0;
+                const std::size_t limit =
+                    i == 0 && !(q && first < 24) ? first : maxEncodedWordLength;
                 EXPECT_LE(words[i].size(), limit) << words[i];
-                // Filled: a word ends only where the next character would not fit.
-                if (i + 1 < words.size()) {
-                    EXPECT_GT(words[i].size() + 8, limit) << words[i];
+                // Base64 padding only in the last word (see the GMime test below).
+                if (i + 1 < words.size() && words[i].rfind("=?UTF-8?B?", 0) == 0) {
+                    EXPECT_EQ(words[i].find('=', 10), words[i].size() - 2) << words[i];
                 }
                 const std::string decoded = decodedWord(words[i]);
                 EXPECT_TRUE(isWellFormed(decoded)) << "word " << i << " splits a character";
@@ -68,6 +100,35 @@ TEST(EncodeWords, giveShortUtf8BWordsSplitOnlyBetweenCharacters) {
             EXPECT_EQ(joined, text);
         }
     }
+}
+
+// GMime (3.2) decodes the words of a run as one base64 stream, so padding inside the run lost
+// everything after it: "a" and forty あ came back as "a" and fourteen.
+TEST(EncodeWords, readersBuiltOnGMimeGetTheWholeText) {
+    const std::vector<std::string> texts = {
+        "a" + repeated("あ", 40),
+        "1" + repeated("月", 30) + "の予定",
+        "10月の会議のお知らせとお願い（出欠のご返事をお願いします）",
+        "Re: " + repeated("お見積りの件について", 3),
+        repeated("😀", 20) + "x" + repeated("漢", 20),
+        mixed30,
+        repeated(meeting, 4),
+        repeated(greeting, 10),
+    };
+    for (const std::string& text : texts) {
+        for (const std::size_t first : {std::size_t{75}, std::size_t{67}, std::size_t{20}}) {
+            SCOPED_TRACE(text + " / first word at most " + std::to_string(first));
+            const std::vector<std::string> words = encodeWords(text, first);
+            EXPECT_EQ(gmimeReading(words), text);
+            std::string joined;
+            for (const std::string& word : words)
+                joined += decodedWord(word);
+            EXPECT_EQ(joined, text);
+        }
+    }
+    // Where it can, the encoder stays with the shorter "B" words.
+    for (const std::string& word : encodeWords(repeated("会議の議事録をお送りします。", 6)))
+        EXPECT_EQ(word.rfind("=?UTF-8?B?", 0), 0u) << word;
 }
 
 TEST(EncodeWords, replaceMalformedUtf8AndTreatTooSmallFirstWordsAsFull) {
@@ -125,8 +186,8 @@ TEST(UnstructuredField, encodesWhatPlainTextWouldLoseOrMisread) {
         std::string decoded;
         std::size_t lineStart = 0;
         bool plain = false;
-        for (std::size_t pos = field.find("=?UTF-8?B?"); pos != std::string::npos;
-             pos = field.find("=?UTF-8?B?", pos + 1)) {
+        for (std::size_t pos = field.find("=?UTF-8?"); pos != std::string::npos;
+             pos = field.find("=?UTF-8?", pos + 1)) {
             const std::size_t end = field.find("?=", pos + 10);
             decoded += decodedWord(field.substr(pos, end + 2 - pos));
         }

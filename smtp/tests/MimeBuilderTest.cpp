@@ -1,5 +1,6 @@
 #include "MimeBuilder.h"
 
+#include "HeaderEncoding.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -53,6 +54,27 @@ private:
     QTemporaryDir folder_;
     int count_ = 0;
 };
+
+// A body without a final line break ends in a soft line break, which must not make its last line
+// longer than the 76 characters of quoted-printable.
+TEST(BuildMessage, keepsTheLastQuotedPrintableLineWithinTheLineLength) {
+    Reader reader;
+    for (std::size_t length = 70; length <= 80; ++length) {
+        for (const std::string end : {"", " ", "=", "\t"}) {
+            const std::string body = std::string(length, 'z') + end;
+            SCOPED_TRACE(std::to_string(length) + " characters ending in \"" + end + "\"");
+            MessageFields fields = simpleFields();
+            fields.body = body;
+            const std::string message = built(fields);
+            for (std::size_t start = 0, next; start < message.size(); start = next + 2) {
+                next = message.find("\r\n", start);
+                ASSERT_NE(next, std::string::npos);
+                EXPECT_LE(next - start, 76u) << message.substr(start, next - start);
+            }
+            EXPECT_EQ(reader.read(message)["body"].toString(), fromUtf8(body));
+        }
+    }
+}
 
 TEST(BuildMessage, writesTheFieldsInOrderWithCrLfAndQuotedPrintableAscii) {
     EXPECT_EQ(built(simpleFields()), "Date: Wed, 1 Jan 2025 09:00:00 +0900\r\n"
@@ -205,6 +227,36 @@ TEST(BuildMessage, sendsAnUnknownOrMalformedContentTypeAsOctetStream) {
     EXPECT_EQ(message.find("Bcc:"), std::string::npos);
     const QJsonObject mail = Reader().read(message);
     EXPECT_EQ(mail["attachments"][0]["content_type"].toString(), "application/octet-stream");
+}
+
+TEST(BuildMessage, keepsLongContentTypesWithinTheLineLength) {
+    // Office's types are too long to follow "Content-Type: " on one line of 76 octets; a type too
+    // long for any line goes as octet-stream.
+    const struct {
+        std::string type;
+        const char* readAs;
+    } cases[] = {
+        {"application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+         "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+         "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"application/x-" + std::string(80, 'a'), "application/octet-stream"},
+    };
+    Reader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        MessageFields fields = simpleFields();
+        fields.attachment = Attachment{"報告書.docx", c.type, "PK\x03\x04"};
+        const std::string message = built(fields);
+        expectWellFormedBytes(message);
+        for (std::size_t start = 0, end; (end = message.find("\r\n", start)) != std::string::npos;
+             start = end + 2)
+            EXPECT_LE(end - start, maxHeaderLineLength) << message.substr(start, end - start);
+        const QJsonObject mail = reader.read(message);
+        EXPECT_EQ(mail["attachments"][0]["content_type"].toString(), c.readAs);
+        EXPECT_EQ(mail["attachments"][0]["filename"].toString(), QStringLiteral("報告書.docx"));
+        EXPECT_TRUE(mail["defects"].toArray().isEmpty()) << message.substr(0, 2000);
+    }
 }
 
 TEST(FormatDate, usesEnglishNamesAndTheGivenOffset) {

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a fixed number of executions, starting from its committed corpus: the
+# bounded fuzz run of the tests. New inputs and crash files go to a fresh scratch folder, never
+# into the committed corpus.
+# Usage: run-bounded.sh FUZZER CORPUS SCRATCH RUNS [libFuzzer option ...]
+set -euo pipefail
+fuzzer=$1 corpus=$2 scratch=$3 runs=$4
+shift 4
+rm -rf "$scratch"
+mkdir -p "$scratch/new" "$scratch/artifacts"
+# -seed fixes the mutations, so that a run that fails fails again the same way.
+exec "$fuzzer" -runs="$runs" -seed=1 -print_final_stats=1 \
+    -artifact_prefix="$scratch/artifacts/" "$@" "$scratch/new" "$corpus"
