@@ -11,8 +11,10 @@ namespace fumikura {
 namespace {
 
 // Starts `job` and waits until it finishes or `timeout` runs out; `onFinished` runs when it
-// finishes, while the job can still be asked for its result. Returns whether it finished. The job
-// deletes itself once it has finished, also when the wait has already given up on it.
+// finishes, while the job can still be asked for its result. Returns whether it finished. A job
+// that finished is deleted here and now; one the wait gave up on deletes itself once it finishes.
+// Nothing is left for a later event loop to delete (the wait's loop quits before it would run a
+// deferred deletion, and there may be no later loop before the program ends).
 template <class OnFinished>
 bool finishes(QKeychain::Job* job, std::chrono::seconds timeout, OnFinished onFinished) {
     QEventLoop loop;
@@ -24,12 +26,19 @@ bool finishes(QKeychain::Job* job, std::chrono::seconds timeout, OnFinished onFi
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    job->setAutoDelete(true);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(timeout);
+    job->setAutoDelete(false);
     job->start();
     // The keyring answers through the event loop; the user's input waits, as during the send.
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (finished)
+        delete job; // its finished() has returned: the loop ran on only after it
+    else
+        job->setAutoDelete(true);
     return finished;
 }
 
