@@ -91,13 +91,7 @@ bool PasswordStore::write(const QString& key, const smtp::Secret& password) cons
     }
     bool ok = false;
     const bool finished = finishes(job, timeout_, [&] { ok = job->error() == QKeychain::NoError; });
-    if (!finished || !ok)
-        return false;
-    // A keyring without a default collection (none was ever made, and no prompt can make one)
-    // can answer a write without an error and keep nothing; only a read says whether the
-    // password is there.
-    const Lookup stored = read(key);
-    return stored.status == Status::Found && stored.password.view() == password.view();
+    return finished && ok;
 }
 
 bool PasswordStore::remove(const QString& key) const {

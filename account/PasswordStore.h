@@ -33,8 +33,7 @@ public:
                            std::chrono::seconds timeout = std::chrono::seconds(120));
 
     Lookup read(const QString& key) const;
-    // Whether the keyring took the password (replacing what was under `key`): it is read back,
-    // because a keyring may answer a write that kept nothing as if it had succeeded.
+    // Whether the keyring took the password (replacing what was under `key`).
     bool write(const QString& key, const smtp::Secret& password) const;
     // Whether the keyring holds nothing under `key` afterwards.
     bool remove(const QString& key) const;

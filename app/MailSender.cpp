@@ -1,9 +1,8 @@
 #include "MailSender.h"
 
 #include "Failure.h"
+#include "Modules.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <mutex>
 
@@ -18,10 +17,7 @@ MailSender& loadMailSender(const QStringList& folders) {
     if (sender)
         return *sender;
     QString reasons;
-    for (const QString& folder : folders) {
-        const QString path = QDir(folder).filePath(kMailModule);
-        if (!QFileInfo::exists(path))
-            continue;
+    for (const QString& path : modulePaths(folders, kMailModule)) {
         QLibrary library(path);
         // Every symbol is bound now, so that a module that does not fit fails here, with a
         // reason, and not in the middle of a send. The library object may go: the module stays
@@ -37,8 +33,7 @@ MailSender& loadMailSender(const QStringList& folders) {
         reasons += QLatin1Char('\n') + library.errorString();
     }
     if (reasons.isEmpty())
-        reasons = QLatin1Char('\n') + folders.join(QStringLiteral("、")) +
-                  QStringLiteral(" に部品が見つかりません。");
+        reasons = QLatin1Char('\n') + moduleMissingReason(folders);
     throw Failure(QStringLiteral("メールを送信する部品（%1）を読み込めませんでした。"
                                  "Fumikura をインストールし直してください。%2")
                       .arg(kMailModule, reasons));

@@ -10,4 +10,10 @@ namespace fumikura {
 // outside the program's own places is searched.
 QStringList moduleFolders();
 
+// The paths of the module file `fileName` in those of `folders` that hold one, in order.
+QStringList modulePaths(const QStringList& folders, const QString& fileName);
+
+// The reason to give when none of `folders` holds the module: the folders, named.
+QString moduleMissingReason(const QStringList& folders);
+
 } // namespace fumikura

@@ -1,11 +1,10 @@
 #include "WebEngineLoader.h"
 
 #include "Failure.h"
+#include "Modules.h"
 #include "WebEngine.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QPluginLoader>
 
@@ -49,10 +48,7 @@ WebEngine& loadWebEngine(const QStringList& folders) {
     if (engine)
         return *engine;
     QString reasons;
-    for (const QString& folder : folders) {
-        const QString path = QDir(folder).filePath(kWebEngineModule);
-        if (!QFileInfo::exists(path))
-            continue;
+    for (const QString& path : modulePaths(folders, kWebEngineModule)) {
         shareOpenGlContexts();
         // The loader checks the module's Qt version and build before it runs any of its code.
         // It is never unloaded: Chromium cannot be taken out of a running process.
@@ -65,8 +61,7 @@ WebEngine& loadWebEngine(const QStringList& folders) {
         delete loader;
     }
     if (reasons.isEmpty())
-        reasons = QLatin1Char('\n') + folders.join(QStringLiteral("、")) +
-                  QStringLiteral(" に部品が見つかりません。");
+        reasons = QLatin1Char('\n') + moduleMissingReason(folders);
     throw Failure(QStringLiteral("辞書を表示するブラウザーの部品（%1）を読み込めませんでした。%2")
                       .arg(kWebEngineModule, reasons));
 }
