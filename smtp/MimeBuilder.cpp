@@ -92,24 +92,33 @@ std::string bodyLines(std::string_view body, std::string_view lineBreak) {
     return result;
 }
 
-// Ends quoted-printable `content`, whose last line has no line break, with a soft line break.
-// GMime's encoder fills that line up to the 76 characters a line may have, and when the text
-// ends in white space it adds a soft line break of its own after the full line (77 characters).
-// That one is taken off; where the "=" would make the line too long, the line's last character,
-// or its last "=XX", moves onto a line of its own.
-void endWithSoftLineBreak(std::string& content) {
+// Quoted-printable `content` with no line over 76 characters. GMime's encoder writes 77 where a
+// full line ends in white space, which it encodes and follows with a line break or with a soft
+// line break of its own. Such a line is cut with soft line breaks, never inside an "=XX".
+std::string withinLineLength(std::string_view content) {
     constexpr std::size_t maxLine = 76;
-    if (content.ends_with("=\n"))
-        content.resize(content.size() - 2);
-    const std::size_t lineStart = content.rfind('\n') + 1; // 0 when there is no line break
-    const std::size_t length = content.size() - lineStart;
-    if (length + 1 > maxLine) {
-        const std::size_t last = length >= 3 && content[content.size() - 3] == '='
-                                     ? content.size() - 3
-                                     : content.size() - 1;
-        content.insert(last, "=\n");
+    std::string out;
+    out.reserve(content.size() + content.size() / 64);
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = std::min(content.find('\n', start), content.size());
+        std::string_view line = content.substr(start, end - start);
+        while (line.size() > maxLine) {
+            std::size_t cut = maxLine - 1; // room for the "=" of the soft line break
+            if (line[cut - 1] == '=')
+                cut -= 1;
+            else if (line[cut - 2] == '=')
+                cut -= 2;
+            out += line.substr(0, cut);
+            out += "=\n";
+            line.remove_prefix(cut);
+        }
+        out += line;
+        if (end < content.size())
+            out += '\n';
+        start = end + 1;
     }
-    content += "=\n";
+    return out;
 }
 
 std::string encoded(std::string_view data, GMimeContentEncoding encoding) {
@@ -137,8 +146,13 @@ Ref<GMimeObject> textPart(std::string_view body) {
         encoding = GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
         const std::string lines = bodyLines(body, "\n");
         content = encoded(lines, encoding);
-        if (!lines.empty() && lines.back() != '\n')
-            endWithSoftLineBreak(content); // the last line has no line break of its own
+        if (!lines.empty() && lines.back() != '\n') {
+            // The last line has no line break of its own: it ends in a soft line break, which
+            // GMime writes itself only after white space.
+            if (!content.ends_with("=\n"))
+                content += "=\n";
+        }
+        content = withinLineLength(content);
     } else {
         encoding = GMIME_CONTENT_ENCODING_BASE64;
         content = encoded(bodyLines(body, crlf), encoding);

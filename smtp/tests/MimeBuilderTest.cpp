@@ -55,12 +55,13 @@ private:
     int count_ = 0;
 };
 
-// A body without a final line break ends in a soft line break, which must not make its last line
-// longer than the 76 characters of quoted-printable.
-TEST(BuildMessage, keepsTheLastQuotedPrintableLineWithinTheLineLength) {
+// No quoted-printable line is longer than 76 characters: not a full line ending in white space,
+// before a line break or at the end, and not the last line with the soft line break that ends a
+// body without a final line break.
+TEST(BuildMessage, keepsEveryQuotedPrintableLineWithinTheLineLength) {
     Reader reader;
     for (std::size_t length = 70; length <= 80; ++length) {
-        for (const std::string end : {"", " ", "=", "\t"}) {
+        for (const std::string end : {"", " ", "=", "\t", "\t\nnext", " \r\n=", "=\t"}) {
             const std::string body = std::string(length, 'z') + end;
             SCOPED_TRACE(std::to_string(length) + " characters ending in \"" + end + "\"");
             MessageFields fields = simpleFields();
@@ -71,7 +72,10 @@ TEST(BuildMessage, keepsTheLastQuotedPrintableLineWithinTheLineLength) {
                 ASSERT_NE(next, std::string::npos);
                 EXPECT_LE(next - start, 76u) << message.substr(start, next - start);
             }
-            EXPECT_EQ(reader.read(message)["body"].toString(), fromUtf8(body));
+            std::string expected = body;
+            if (const std::size_t lf = expected.find("\t\n"); lf != std::string::npos)
+                expected.replace(lf + 1, 1, "\r\n");
+            EXPECT_EQ(reader.read(message)["body"].toString(), fromUtf8(expected));
         }
     }
 }
