@@ -28,7 +28,8 @@ packages=(
     # made at test time, and the Japanese locale
     xvfb xauth xdotool imagemagick
     # the package: its menu entry and AppStream file checked, its library dependencies derived
-    desktop-file-utils appstream dpkg-dev
+    # (dpkg-dev), and the file program that CPack's Debian generator runs on every installed file
+    desktop-file-utils appstream dpkg-dev file
     python3-aiosmtpd openssl locales
     # sending with a password: QtKeychain, and libsecret, which QtKeychain opens at run time to
     # reach the system keyring (the Secret Service); for the tests a keyring of their own on a
