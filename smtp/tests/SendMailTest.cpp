@@ -88,6 +88,26 @@ bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
+// `text` with every occurrence of `part` taken out.
+std::string without(std::string text, std::string_view part) {
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
+    return text;
+}
+
+// The raw message without its one random text, the unique part of the Message-ID (which the
+// multipart boundary repeats): it could hold by chance any digits a test looks for.
+std::string withoutMessageId(const std::string& raw) {
+    const std::size_t field = raw.find("\r\nMessage-ID: <");
+    const std::size_t start = raw.find('<', field);
+    const std::size_t end = raw.find('@', start);
+    if (field == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "no Message-ID in the message";
+        return raw;
+    }
+    return without(raw, std::string_view(raw).substr(start + 1, end - start - 1));
+}
+
 // A port on 127.0.0.1 where nothing listens.
 int closedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -141,7 +161,8 @@ TEST(SendMail, deliversSubjectsAndBodiesOfEveryLengthAndKindExactly) {
         const QString stored = server.messages().last();
         const std::string raw = readBytes(stored);
         expectWellFormedBytes(raw);
-        EXPECT_FALSE(contains(raw, "12345")) << "the extra header text reached the message";
+        EXPECT_FALSE(contains(withoutMessageId(raw), "12345"))
+            << "the extra header text reached the message";
 
         const QJsonObject mail = readMail(stored, folder.path());
         EXPECT_EQ(mail["subject"].toString(), fromUtf8(c.subject));
@@ -223,7 +244,7 @@ TEST(SendMail, sendsToEveryRecipientAndIgnoresTheExtraHeaderText) {
     const QJsonObject mail = readMail(server.messages().first());
     EXPECT_EQ(mail["to"].toArray().size(), 4);
     EXPECT_EQ(mail["from"][0]["name"].toString(), "山田 太郎");
-    EXPECT_FALSE(contains(readBytes(server.messages().first()), "12345"));
+    EXPECT_FALSE(contains(withoutMessageId(readBytes(server.messages().first())), "12345"));
 }
 
 TEST(SendMail, usesStartTlsWhenOfferedAndVerifiesTheCertificate) {
@@ -298,7 +319,9 @@ TEST(SendMail, reportsTheServersFailingReplyWithTheStepItAnswered) {
             EXPECT_TRUE(contains(error, phrase)) << error;
         EXPECT_TRUE(contains(error, ("送信サーバー「" + server.hostAndPort() + "」").c_str()))
             << error;
-        EXPECT_FALSE(contains(error, "221")) << error;
+        // libcurl's goodbye is no failure: the reply to QUIT ("221 Bye") is never the one
+        // quoted. The server's name is taken out first, as its port may contain "221".
+        EXPECT_FALSE(contains(without(error, server.hostAndPort()), "221")) << error;
         EXPECT_TRUE(server.messages().isEmpty());
     }
 }
@@ -398,9 +421,11 @@ TEST(SendMail, leavesNoMessageAtTheServerWhenItGivesUp) {
 }
 
 TEST(SendMail, reportsARefusedConnection) {
-    const std::string error = sendMail(messageTo("127.0.0.1:" + std::to_string(closedPort())));
+    const std::string port = std::to_string(closedPort());
+    const std::string error = sendMail(messageTo("127.0.0.1:" + port));
     EXPECT_TRUE(contains(error, "接続を拒否されました")) << error;
-    EXPECT_FALSE(contains(error, "587")) << error;
+    // No hint to use port 587, which is for port 25 only; the port itself may contain "587".
+    EXPECT_FALSE(contains(without(error, port), "587")) << error;
 }
 
 TEST(SendMail, pointsToPort587WhenPort25IsRefused) {
