@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Artwork.h" // the pictures every window shows come with the look
+
 #include <QFont>
 #include <QPixmap>
 #include <QRect>
@@ -29,15 +31,6 @@ inline const QString kGothicFont = QStringLiteral("ＭＳ Ｐゴシック");
 QFont popFont(qreal points, int weight = QFont::Normal, bool italic = false);
 // The gothic face of the letter wizard.
 QFont gothicFont(qreal points, int weight = QFont::Bold);
-
-// Compiled-in artwork, by its name in the assets folder without the extension
-// ("face-close-small"). Throws std::logic_error when the build did not compile it in.
-QPixmap artwork(const QString& name);
-
-// Compiled-in artwork kept compressed (the large title art, which is shown for a moment only),
-// by file name ("splash.jpg"). Safe to call from any thread. Throws std::logic_error when the
-// build did not compile it in.
-QImage decodeArtwork(const QString& fileName);
 
 // Font substitutions, the application's default font and icon, and Japanese texts for Qt's own
 // dialogs and context menus. Call once, right after the QApplication is made.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DrivePaths.h"
-#include "SendMail.h"
+#include "Secret.h"
 
 #include <QDateTime>
 #include <QString>

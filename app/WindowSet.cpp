@@ -1,5 +1,6 @@
 #include "WindowSet.h"
 
+// Every window of FUMIKURA_WINDOWS: a missing one fails the instantiations at the end.
 #include "Form1.h"
 #include "Form2.h"
 #include "Form3.h"
@@ -114,13 +115,7 @@ void WindowSet::end() {
     template F* WindowSet::find<F>() const;                                                        \
     template F& WindowSet::show<F>();                                                              \
     template void WindowSet::close<F>();
-FUMIKURA_WINDOW_VERBS(Form1)
-FUMIKURA_WINDOW_VERBS(Form2)
-FUMIKURA_WINDOW_VERBS(Form3)
-FUMIKURA_WINDOW_VERBS(Form4)
-FUMIKURA_WINDOW_VERBS(Form6)
-FUMIKURA_WINDOW_VERBS(Form7)
-FUMIKURA_WINDOW_VERBS(Form9)
+FUMIKURA_WINDOWS(FUMIKURA_WINDOW_VERBS)
 #undef FUMIKURA_WINDOW_VERBS
 
 } // namespace fumikura

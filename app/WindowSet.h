@@ -8,15 +8,17 @@
 
 namespace fumikura {
 
+// The program's windows, each named once, here. The list declares the classes, gives the set one
+// slot per window, and instantiates the verbs for each window (WindowSet.cpp). To add a window:
+// write its class (a Window whose constructor takes the WindowSet, with a Form_Load when it has a
+// load handler), add its name to this list, and include its header in WindowSet.cpp.
+#define FUMIKURA_WINDOWS(X) X(Form1) X(Form2) X(Form3) X(Form4) X(Form6) X(Form7) X(Form9)
+
 class Platform;
 class Window;
-class Form1;
-class Form2;
-class Form3;
-class Form4;
-class Form6;
-class Form7;
-class Form9;
+#define FUMIKURA_DECLARE_WINDOW(F) class F;
+FUMIKURA_WINDOWS(FUMIKURA_DECLARE_WINDOW)
+#undef FUMIKURA_DECLARE_WINDOW
 
 // Owns the program's windows, one instance of each at most, and the verbs by which they come and
 // go. A window is absent (not created), hidden, or visible.
@@ -69,8 +71,15 @@ private:
 
     template <class F> F*& slot() { return std::get<F*>(forms_); }
 
+    // std::tuple<Form1*, Form2*, …>: each window, or nullptr while it is absent. (The list puts a
+    // comma before every name, so a first type that is dropped starts it.)
+    template <class Dropped, class... F> using Slots = std::tuple<F*...>;
+#define FUMIKURA_WINDOW_AFTER_COMMA(F) , F
+    using AllSlots = Slots<void FUMIKURA_WINDOWS(FUMIKURA_WINDOW_AFTER_COMMA)>;
+#undef FUMIKURA_WINDOW_AFTER_COMMA
+
     Platform& platform_;
-    std::tuple<Form1*, Form2*, Form3*, Form4*, Form6*, Form7*, Form9*> forms_{};
+    AllSlots forms_{};
     // Closed windows wait here for their deferred deletion (a handler may be closing its own
     // window), so that none outlives the set.
     std::vector<QPointer<Window>> closing_;
