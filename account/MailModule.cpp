@@ -1,6 +1,6 @@
 // The mail module: the SMTP sending component, the keyring and the answers to the component's
 // password questions behind the MailSender interface. The program loads this file at the first
-// send, so that libcurl, GMime, GnuTLS and QtKeychain are not even mapped before then.
+// send, so that libcurl (with OpenSSL), GMime and QtKeychain are not even mapped before then.
 
 #include "AccountCredentials.h"
 #include "MailSender.h"

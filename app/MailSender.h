@@ -11,9 +11,10 @@ class Platform;
 struct Mail;
 
 // The sending of a message, with the passwords it may need. The SMTP sending component (libcurl,
-// GMime, GnuTLS) and the keyring (QtKeychain) are needed only when a message goes, so the program
-// does not link them: the mail module, loaded at the first send, provides this interface and is
-// the only code that links them. Its entry point is the C function kMailSenderEntry.
+// which speaks TLS through OpenSSL, and GMime) and the keyring (QtKeychain) are needed only when a
+// message goes, so the program does not link them: the mail module, loaded at the first send,
+// provides this interface and is the only code that links them. Its entry point is the C function
+// kMailSenderEntry.
 class MailSender {
 public:
     virtual ~MailSender() = default;
