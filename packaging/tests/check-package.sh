@@ -28,6 +28,7 @@ for path in ./usr/bin/fumikura ./usr/lib/fumikura/fumikura_webengine.so \
             ./usr/lib/fumikura/fumikura_mail.so \
             ./usr/share/applications/jp.fumikura.Fumikura.desktop \
             ./usr/share/metainfo/jp.fumikura.Fumikura.metainfo.xml \
+            ./usr/share/doc/fumikura/copyright \
             ./usr/share/icons/hicolor/256x256/apps/jp.fumikura.Fumikura.png; do
     echo "$files" | grep -qx "$path" || fail "the package lacks $path"
 done
@@ -35,6 +36,8 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/jp.fumikura.Fumikura.desktop"
+grep -q '^License: GPL-3.0-or-later$' "$root/usr/share/doc/fumikura/copyright" ||
+    fail "the copyright file does not name the licence"
 for program in "$root/usr/bin/fumikura" "$root/usr/lib/fumikura/fumikura_webengine.so" \
                "$root/usr/lib/fumikura/fumikura_mail.so"; do
     if ldd "$program" | grep -q 'not found'; then
