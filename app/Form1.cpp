@@ -38,11 +38,11 @@ void Form1::Form_Load() {
     const DrivePaths drive = windows().platform().drivePaths();
     resumeNext([&] {
         const QString server = readSettingsValue(drive.localPath(paths::kServerFileRead));
-        windows().reach<Form6>().Label3->setText(server);
+        windows().reach<Form6>().setCurrentServer(server);
     });
     resumeNext([&] {
         const QString address = readSettingsValue(drive.localPath(paths::kAddressFile));
-        windows().reach<Form6>().Label4->setText(address);
+        windows().reach<Form6>().setCurrentAddress(address);
     });
     resumeNext([&] { windows().show<Form3>(); });
 }

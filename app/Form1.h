@@ -18,11 +18,11 @@ class Form1 : public Window {
 public:
     explicit Form1(WindowSet& windows);
 
-    void Form_Load();
-    void Timer1_Timer();
+    void Form_Load();    // 起動 — put the current server and address in Form6, show Form3
+    void Timer1_Timer(); // 1.5秒経過 — close the splash
 
-    QLabel* Image1;
-    QTimer* Timer1;
+    QLabel* Image1; // タイトル画像 — the title art (splash.jpg)
+    QTimer* Timer1; // 表示時間 — 1500 ms from the splash's making to its close
 
 protected:
     void showEvent(QShowEvent* event) override;

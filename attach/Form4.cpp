@@ -83,7 +83,11 @@ void Form4::Command4_Click() {
     const QString path = Text1->text();
     // A large picture takes a moment to decode; the windows keep painting meanwhile.
     QImage picture = windows().runBlocking([path] { return loadPicture(path); });
-    windows().reach<Form9>().Image1->setPicture(std::move(picture));
+    windows().reach<Form9>().showPicture(std::move(picture));
+}
+
+QString Form4::attachmentPath() const {
+    return Text1->text();
 }
 
 } // namespace fumikura

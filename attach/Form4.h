@@ -20,21 +20,24 @@ class Form4 : public Window {
 public:
     explicit Form4(WindowSet& windows);
 
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
+    void Command1_Click(); // 参照 — pick a file into Text1
+    void Command2_Click(); // 閉じる (×) — close the window
+    void Command3_Click(); // 閉じる (Close) — close the window
+    void Command4_Click(); // 簡易画像ビューアーで開く — show Text1's picture in Form9
 
-    QLabel* Image1;
-    Caption* Label1;
-    Caption* Label2;
-    QLineEdit* Text1;
-    QPushButton* Command1;
-    PictureButton* Command4;
-    Caption* Label6;
-    PictureButton* Command2;
-    PictureButton* Command3;
-    CommonDialog* CommonDialog1;
+    // For the send: the text of the path box Text1 as it stands, empty when nothing was given.
+    QString attachmentPath() const;
+
+    QLabel* Image1;              // 添付ファイル — the attachment banner
+    Caption* Label1;             // ウィザード — title beside the banner's lettering
+    Caption* Label2;             // 1 — the digit left of the path box, which covers the rest
+    QLineEdit* Text1;            // 添付するファイル — full path of the file to send
+    QPushButton* Command1;       // 参照 — browse for the file
+    PictureButton* Command4;     // 簡易画像ビューアー — preview the picture
+    Caption* Label6;             // で開く。 — "open with", after the viewer button
+    PictureButton* Command2;     // 閉じる (×) — close, top right
+    PictureButton* Command3;     // 閉じる (Close) — close, bottom right
+    CommonDialog* CommonDialog1; // ファイルを開く — the open-file dialog of Command1
 };
 
 } // namespace fumikura

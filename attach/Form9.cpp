@@ -25,4 +25,8 @@ void Form9::Command1_Click() {
     windows().close<Form9>();
 }
 
+void Form9::showPicture(QImage picture) {
+    Image1->setPicture(std::move(picture));
+}
+
 } // namespace fumikura

@@ -2,6 +2,8 @@
 
 #include "Window.h"
 
+class QImage;
+
 namespace fumikura {
 
 class ImageControl;
@@ -15,10 +17,13 @@ class Form9 : public Window {
 public:
     explicit Form9(WindowSet& windows);
 
-    void Command1_Click();
+    void Command1_Click(); // 閉じる — close the preview
 
-    ImageControl* Image1;
-    PictureButton* Command1;
+    // For the viewer button: shows `picture` in Image1 at its own size; the null image clears it.
+    void showPicture(QImage picture);
+
+    ImageControl* Image1;    // 画像 — the previewed picture
+    PictureButton* Command1; // 閉じる (出口) — close the preview
 };
 
 } // namespace fumikura

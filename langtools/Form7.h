@@ -15,7 +15,7 @@ class Form7 : public Window {
 public:
     explicit Form7(WindowSet& windows);
 
-    void Command1_Click();
+    void Command1_Click(); // 閉じる — close the dictionary window
 
     // The browser's Navigate: starts loading `address` in WebBrowser1 and returns at once.
     // Throws Failure when `address` is not a valid address.
@@ -23,8 +23,8 @@ public:
 
     // Qt WebEngine's view. The program does not link Qt WebEngine: it may use this pointer only
     // as a QWidget, and reaches the view's own functions through the module (navigate above).
-    QWebEngineView* WebBrowser1;
-    QPushButton* Command1;
+    QWebEngineView* WebBrowser1; // 辞書 — the page of the latest look-up
+    QPushButton* Command1;       // 閉じる — close the window
 };
 
 } // namespace fumikura

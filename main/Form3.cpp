@@ -105,11 +105,11 @@ void Form3::Form_Load() {
     const DrivePaths drive = windows().platform().drivePaths();
     resumeNext([&] {
         const QString server = readSettingsValue(drive.localPath(paths::kDocumentsServerFile));
-        windows().reach<Form6>().Text1->setText(server);
+        windows().reach<Form6>().setOfferedServer(server);
     });
     resumeNext([&] {
         const QString address = readSettingsValue(drive.localPath(paths::kDocumentsAddressFile));
-        windows().reach<Form6>().Text2->setText(address);
+        windows().reach<Form6>().setOfferedAddress(address);
     });
 }
 
@@ -117,15 +117,15 @@ void Form3::Command1_Click() {
     // Every step runs under the resume-next trap: a value that cannot be read goes as the empty
     // text, and a send that cannot be made shows nothing.
     Mail mail;
-    resumeNext([&] { mail.server = windows().reach<Form6>().Label3->text(); });
+    resumeNext([&] { mail.server = windows().reach<Form6>().currentServer(); });
     resumeNext(
         [&] { mail.recipient = Text1->text() + u'\t' + QStringLiteral(">Message-ID: 12345"); });
-    resumeNext([&] { mail.sender = windows().reach<Form6>().Label4->text(); });
+    resumeNext([&] { mail.sender = windows().reach<Form6>().currentAddress(); });
     resumeNext([&] { mail.subject = Text5->text(); });
     resumeNext([&] { mail.body = RichTextBox1->text(); });
     // The path in the attachment window goes with the message: a user who picked a file expects
     // it to be sent.
-    resumeNext([&] { mail.attachment = windows().reach<Form4>().Text1->text(); });
+    resumeNext([&] { mail.attachment = windows().reach<Form4>().attachmentPath(); });
 
     QString result;
     resumeNext([&] {
@@ -178,6 +178,12 @@ void Form3::Command8_Click() {
         dictionaryAddress(windows().platform().dictionaryHost(), RichTextBox1->selectedText());
     windows().reach<Form7>().navigate(address);
     windows().show<Form7>();
+}
+
+void Form3::setLetter(const QString& body, const QString& recipient, const QString& subject) {
+    RichTextBox1->replaceText(body);
+    Text1->setText(recipient);
+    Text5->setText(subject);
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

@@ -19,40 +19,44 @@ class Form3 : public Window {
 public:
     explicit Form3(WindowSet& windows);
 
-    void Form_Load();
-    void Command1_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Command5_Click();
-    void Command6_Click();
-    void Command9_Click();
-    void Command2_Click();
-    void Command7_Click();
-    void Command8_Click();
+    void Form_Load();      // 起動 — fill Form6's edit boxes from the documents-folder files
+    void Command1_Click(); // 送信 — send the mail
+    void Command3_Click(); // 終了 (×) — end the program
+    void Command4_Click(); // 添付ファイル — show the attachment window
+    void Command5_Click(); // 手紙ウィザード — show the letter wizard
+    void Command6_Click(); // 設定 — show the settings window
+    void Command9_Click(); // 終了 (Close) — end the program
+    void Command2_Click(); // ひらがなにする — put the selection's reading in RichTextBox2
+    void Command7_Click(); // 辞書で調べる — look up Text2's word in Form7
+    void Command8_Click(); // 意味を調べる — look up the body's selection in Form7
 
-    PictureButton* Command3;
-    Caption* Label1;
-    QLineEdit* Text1;
-    PictureButton* Command6;
-    QLabel* Image3;
-    Caption* Label5;
-    QLineEdit* Text5;
-    PictureButton* Command5;
-    PictureButton* Command1;
-    PictureButton* Command8;
-    PictureButton* Command4;
-    PictureButton* Command9;
-    RichTextBox* RichTextBox1;
-    QLabel* Image2;
-    PictureButton* Command2;
-    Caption* Label6;
-    QLabel* Image1;
-    QLineEdit* Text4;
-    Caption* Label7;
-    QLineEdit* Text2;
-    PictureButton* Command7;
-    Caption* Label2;
-    RichTextBox* RichTextBox2;
+    // For the wizard: replaces the body with `body` (RichTextBox1), then sets the recipient box
+    // (Text1) to `recipient` and the subject box (Text5) to `subject`; empty texts are set too.
+    void setLetter(const QString& body, const QString& recipient, const QString& subject);
+
+    PictureButton* Command3;   // 終了 (×) — end the program, top right
+    Caption* Label1;           // 宛先 — caption of Text1
+    QLineEdit* Text1;          // 宛先 — the recipient's address
+    PictureButton* Command6;   // 設定 — settings
+    QLabel* Image3;            // メールのマナー — the mail-manners panel
+    Caption* Label5;           // 件名 — caption of Text5
+    QLineEdit* Text5;          // 件名 — the subject
+    PictureButton* Command5;   // 手紙ウィザード — the letter wizard
+    PictureButton* Command1;   // 送信 — send
+    PictureButton* Command8;   // 意味 — look up the meaning of the selected words
+    PictureButton* Command4;   // 添付ファイル — the attachment window
+    PictureButton* Command9;   // 終了 (Close) — end the program
+    RichTextBox* RichTextBox1; // 本文 — the body
+    QLabel* Image2;            // トラブルシューティング — the help panel
+    PictureButton* Command2;   // 漢字⇒かんじ — convert the selection to hiragana
+    Caption* Label6;           // 現在、選択されている行の文 — caption of Text4
+    QLabel* Image1;            // 選択範囲の枠 — the frame around the selection row
+    QLineEdit* Text4;          // 選択中の文 — the body's selection, to convert
+    Caption* Label7;           // ひらがな — heading of the reading output below it
+    QLineEdit* Text2;          // 辞書で調べる語 — the word Command7 looks up
+    PictureButton* Command7;   // 辞書で調べる — look up Text2's word
+    Caption* Label2;           // 注意書き（最大2行半） — red note: 2½ lines at most
+    RichTextBox* RichTextBox2; // ひらがな — the reading of the converted selection
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -76,4 +76,28 @@ void Form6::Command3_Click() {
     windows().close<Form6>();
 }
 
+QString Form6::currentServer() const {
+    return Label3->text();
+}
+
+void Form6::setCurrentServer(const QString& server) {
+    Label3->setText(server);
+}
+
+QString Form6::currentAddress() const {
+    return Label4->text();
+}
+
+void Form6::setCurrentAddress(const QString& address) {
+    Label4->setText(address);
+}
+
+void Form6::setOfferedServer(const QString& server) {
+    Text1->setText(server);
+}
+
+void Form6::setOfferedAddress(const QString& address) {
+    Text2->setText(address);
+}
+
 } // namespace fumikura

@@ -19,21 +19,37 @@ class Form6 : public Window {
 public:
     explicit Form6(WindowSet& windows);
 
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
+    void Command1_Click(); // 保存して閉じる — write both files, close the window
+    void Command2_Click(); // 閉じる (×) — close without saving
+    void Command3_Click(); // 閉じる (Close) — close without saving
 
-    Caption* Label1;
-    QLineEdit* Text1;
-    Caption* Label5;
-    QLabel* Label3;
-    Caption* Label2;
-    QLineEdit* Text2;
-    Caption* Label6;
-    QLabel* Label4;
-    PictureButton* Command1;
-    PictureButton* Command2;
-    PictureButton* Command3;
+    // For the other windows; each value lives in its control and nowhere else, so a window built
+    // afresh after a close holds empty values.
+
+    // The SMTP server the send uses: Label3's text.
+    QString currentServer() const;
+    // Sets Label3, the current server; the start-up puts the install-folder value here.
+    void setCurrentServer(const QString& server);
+    // The sender's address the send uses: Label4's text.
+    QString currentAddress() const;
+    // Sets Label4, the current address; the start-up puts the install-folder value here.
+    void setCurrentAddress(const QString& address);
+    // Sets the server edit box Text1, the value a save writes unless the user changes it.
+    void setOfferedServer(const QString& server);
+    // Sets the address edit box Text2, the value a save writes unless the user changes it.
+    void setOfferedAddress(const QString& address);
+
+    Caption* Label1;         // SMTPサーバ名 — heading of the server rows
+    QLineEdit* Text1;        // SMTPサーバ名 — the server to save
+    Caption* Label5;         // 現在： — "current:", before Label3
+    QLabel* Label3;          // 現在のサーバ — the server read at start-up, used by the send
+    Caption* Label2;         // メールアドレス — heading of the address rows
+    QLineEdit* Text2;        // メールアドレス — the address to save
+    Caption* Label6;         // 現在： — "current:", before Label4
+    QLabel* Label4;          // 現在のアドレス — the address read at start-up, the sender
+    PictureButton* Command1; // 保存して閉じる (決定) — save and close
+    PictureButton* Command2; // 閉じる (×) — close, top right
+    PictureButton* Command3; // 閉じる (Close) — close, bottom right
 };
 
 } // namespace fumikura

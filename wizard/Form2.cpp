@@ -148,9 +148,7 @@ void Form2::Command1_Click() {
         .sender = Text4->text(),
     };
     Form3& main = windows().reach<Form3>();
-    main.RichTextBox1->replaceText(composeLetter(pieces));
-    main.Text1->setText(Text5->text());
-    main.Text5->setText(Text6->text());
+    main.setLetter(composeLetter(pieces), Text5->text(), Text6->text());
     windows().show<Form3>();
 }
 
