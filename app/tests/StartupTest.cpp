@@ -6,6 +6,7 @@
 #include "Form3.h"
 #include "Form6.h"
 #include "QtPrinters.h"
+#include "TestNames.h"
 #include "TestPlatform.h"
 #include "WindowSet.h"
 
@@ -88,11 +89,7 @@ TEST_P(StartupReads, settingsFilesReachTheSettingsWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Files, StartupReads, ::testing::ValuesIn(kStartupCases),
                          [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
+                             return fumikura::testing::testName(info.param.name);
                          });
 
 TEST(Startup, folderInPlaceOfAFileReadsAsEmptyAndTheOtherFileStillCounts) {

@@ -2,37 +2,26 @@
 
 #include "WindowSet.h"
 
+#include "EventLoop.h"
 #include "Form3.h"
 #include "Form6.h"
 #include "QtPrinters.h"
 #include "RichTextBox.h"
 #include "TestPlatform.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace fumikura;
+using fumikura::testing::runEventLoop;
 using fumikura::testing::TestPlatform;
 
 namespace {
 
 class WindowSetTest : public ::testing::Test {
 protected:
-    // Runs the event loop with `action` queued, and returns exec()'s code; a loop that nothing ends
-    // is stopped after a few seconds with the code -1.
-    static int runEventLoop(const std::function<void()>& action) {
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        watchdog.start(5000);
-        QTimer::singleShot(0, qApp, action);
-        return QApplication::exec();
-    }
-
     TestPlatform platform_;
     WindowSet windows_{platform_};
 };

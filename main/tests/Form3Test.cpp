@@ -4,6 +4,7 @@
 #include "Form3.h"
 
 #include "Caption.h"
+#include "EventLoop.h"
 #include "Form1.h"
 #include "Form6.h"
 #include "Look.h"
@@ -18,10 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace fumikura;
+using fumikura::testing::runEventLoop;
 using fumikura::testing::TestPlatform;
 
 namespace {
@@ -33,16 +34,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form()));
     }
     Form3* form() { return windows_.find<Form3>(); }
-
-    // Runs the event loop with `action` queued; returns exec()'s code, -1 when nothing ended it.
-    static int runEventLoop(const std::function<void()>& action) {
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        watchdog.start(5000);
-        QTimer::singleShot(0, qApp, action);
-        return QApplication::exec();
-    }
 
     TestPlatform platform_;
     WindowSet windows_{platform_};

@@ -1,6 +1,7 @@
 #include "ShiftJis.h"
 
 #include "QtPrinters.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,7 @@ TEST_P(ShiftJisRoundTrip, decodesAndEncodesToTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, ShiftJisRoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
+                             return fumikura::testing::testName(info.param.name);
                          });
 
 TEST(ShiftJisDecode, invalidBytesBecomeReplacementCharacters) {

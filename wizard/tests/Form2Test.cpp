@@ -5,6 +5,7 @@
 
 #include "Caption.h"
 #include "Form3.h"
+#include "LetterLines.h"
 #include "Look.h"
 #include "PhraseList.h"
 #include "PhraseTables.h"
@@ -26,14 +27,11 @@
 #include <gtest/gtest.h>
 
 using namespace fumikura;
+using fumikura::testing::emptyLetterLines;
+using fumikura::testing::is;
 using fumikura::testing::TestPlatform;
 
 namespace {
-
-// n ideographic spaces.
-QString is(int n = 1) {
-    return QString(n, QChar(0x3000));
-}
 
 class Form2Test : public ::testing::Test {
 protected:
@@ -439,17 +437,7 @@ TEST_F(Form2Test, composingAtOnceGivesTheBareLetterAndEmptiesRecipientAndSubject
     main->RichTextBox1->replaceText(QStringLiteral("前の本文"));
     Form2* form = open();
     QTest::mouseClick(form->Command1, Qt::LeftButton);
-    const QStringList expected = {
-        is(),
-        QString(),
-        is(),
-        QString(),
-        is(11),
-        QString(),
-        is(6) + QStringLiteral("より"),
-        is() + QStringLiteral("敬称へ"),
-    };
-    EXPECT_EQ(main->RichTextBox1->text().split(u'\n'), expected);
+    EXPECT_EQ(main->RichTextBox1->text().split(u'\n'), emptyLetterLines());
     EXPECT_EQ(main->Text1->text(), QString());
     EXPECT_EQ(main->Text5->text(), QString());
 }

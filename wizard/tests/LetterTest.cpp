@@ -3,23 +3,18 @@
 
 #include "Letter.h"
 
+#include "LetterLines.h"
 #include "QtPrinters.h"
 #include "Stamps.h"
 
 #include <gtest/gtest.h>
 
 using namespace fumikura;
+using fumikura::testing::emptyLetterLines;
+using fumikura::testing::is;
+using fumikura::testing::linesOf;
 
 namespace {
-
-// n ideographic spaces.
-QString is(int n = 1) {
-    return QString(n, QChar(0x3000));
-}
-
-QStringList linesOf(const QString& letter) {
-    return letter.split(QStringLiteral("\r\n"));
-}
 
 TEST(LetterTest, everyPieceHasItsPlace) {
     const LetterPieces pieces{
@@ -78,17 +73,7 @@ TEST(LetterTest, workedExampleReadsLineByLine) {
 
 TEST(LetterTest, emptyPiecesKeepEverySeparator) {
     const LetterPieces pieces{.honorific = QStringLiteral("敬称")};
-    const QStringList expected = {
-        is(),
-        QString(),
-        is(),
-        QString(),
-        is(11),
-        QString(),
-        is(6) + QStringLiteral("より"),
-        is() + QStringLiteral("敬称へ"),
-    };
-    EXPECT_EQ(linesOf(composeLetter(pieces)), expected);
+    EXPECT_EQ(linesOf(composeLetter(pieces)), emptyLetterLines());
 }
 
 TEST(LetterTest, aClosingSentenceEndingInSpacesStandsEighteenSpacesFromTheClosingWord) {

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the tests of the letter assembly and of the wizard window expect of a letter, line by line.
+
+#include <QString>
+#include <QStringList>
+
+namespace fumikura::testing {
+
+// n ideographic spaces (U+3000), the letter's separator.
+inline QString is(int n = 1) {
+    return QString(n, QChar(0x3000));
+}
+
+// The letter's lines: the assembly ends each with CR LF.
+inline QStringList linesOf(const QString& letter) {
+    return letter.split(QStringLiteral("\r\n"));
+}
+
+// The letter made of nothing but the combo box's own text 「敬称」: every separator in its place.
+inline QStringList emptyLetterLines() {
+    return {
+        is(),
+        QString(),
+        is(),
+        QString(),
+        is(11),
+        QString(),
+        is(6) + QStringLiteral("より"),
+        is() + QStringLiteral("敬称へ"),
+    };
+}
+
+} // namespace fumikura::testing
