@@ -1,9 +1,9 @@
 #include "SmtpSession.h"
 
+#include "MailSyntax.h"
 #include "Utf8.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <curl/curl.h>
@@ -167,7 +167,7 @@ public:
         int code = 0;
         for (std::size_t i = 0; i < 3 && i < line.size(); ++i) {
             const char c = line[i];
-            code = std::isdigit(static_cast<unsigned char>(c)) ? code * 10 + (c - '0') : -1000;
+            code = isAsciiDigit(c) ? code * 10 + (c - '0') : -1000;
         }
         Reply reply{code, pendingText_, step_, address_};
         pendingText_.clear();
@@ -278,7 +278,7 @@ private:
         if (line.size() < verb.size())
             return false;
         for (std::size_t i = 0; i < verb.size(); ++i) {
-            if (std::toupper(static_cast<unsigned char>(line[i])) != verb[i])
+            if (asciiUpper(line[i]) != verb[i])
                 return false;
         }
         return line.size() == verb.size() || line[verb.size()] == ' ' || line[verb.size()] == ':';
