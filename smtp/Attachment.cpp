@@ -1,7 +1,8 @@
 // Reading the file to attach, and guessing its content type with GIO.
 
+#include "Attachment.h"
+
 #include "Memory.h"
-#include "MimeBuilder.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ std::string mimeTypeGuess(const std::string& fileName, std::string_view data) {
 }
 
 std::string failureText(const std::string& path, int error) {
-    const std::string name = "添付ファイル「" + utf8::visible(path) + "」";
+    const std::string name = "添付ファイル" + utf8::quoted(path);
     std::string why;
     switch (error) {
     case ENOENT:
@@ -115,8 +116,8 @@ Outcome<Attachment> loadAttachment(const std::string& path) {
     if (S_ISDIR(status.st_mode))
         return Outcome<Attachment>::failure(failureText(path, EISDIR));
     if (!S_ISREG(status.st_mode)) {
-        return Outcome<Attachment>::failure("添付ファイル「" + utf8::visible(path) +
-                                            "」は通常のファイルではないため添付できません。メール"
+        return Outcome<Attachment>::failure("添付ファイル" + utf8::quoted(path) +
+                                            "は通常のファイルではないため添付できません。メール"
                                             "は送信していません。");
     }
 

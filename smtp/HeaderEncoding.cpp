@@ -1,5 +1,7 @@
 #include "HeaderEncoding.h"
 
+#include "Base64.h"
+#include "MailSyntax.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -12,11 +14,6 @@ namespace {
 constexpr std::string_view wordStart = "=?UTF-8?B?";
 constexpr std::string_view wordEnd = "?=";
 constexpr std::size_t wordOverhead = wordStart.size() + wordEnd.size();
-
-// Characters of base64 for `bytes` bytes.
-constexpr std::size_t base64Length(std::size_t bytes) {
-    return (bytes + 2) / 3 * 4;
-}
 
 // The length of an encoded-word that holds `bytes` bytes of text.
 constexpr std::size_t encodedWordLength(std::size_t bytes) {
@@ -38,8 +35,7 @@ constexpr std::string_view qWordStart = "=?UTF-8?Q?";
 // Whether the "Q" encoding writes `c` as it is: letters, digits and the few marks that RFC 2047
 // allows in every place an encoded-word may stand (a phrase is the strictest).
 bool isQLiteral(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' ||
-           c == '*' || c == '+' || c == '-' || c == '/';
+    return isAsciiAlnum(c) || c == '!' || c == '*' || c == '+' || c == '-' || c == '/';
 }
 
 // Characters of "Q" encoding for `bytes`: a space is "_", a literal itself, anything else "=XX".
@@ -167,18 +163,9 @@ std::vector<std::string> plainWords(std::string_view text) {
     return words;
 }
 
-// RFC 5322 atext: what a display name may hold without quotes.
-bool isAtext(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
-}
-
 // RFC 2231 attribute-char: what a parameter value may hold without percent-encoding.
 bool isAttributeChar(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
+    return isAsciiAlnum(c) || std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 std::string percentEncoded(std::string_view character) {
@@ -198,31 +185,6 @@ std::string percentEncoded(std::string_view character) {
 }
 
 } // namespace
-
-std::string base64(std::string_view bytes) {
-    static constexpr char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string result;
-    result.reserve(base64Length(bytes.size()));
-    std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned int group = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
-        result += alphabet[(group >> 18) & 0x3F];
-        result += alphabet[(group >> 12) & 0x3F];
-        result += alphabet[(group >> 6) & 0x3F];
-        result += alphabet[group & 0x3F];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        const unsigned int group = (at(i) << 16) | (rest == 2 ? at(i + 1) << 8 : 0);
-        result += alphabet[(group >> 18) & 0x3F];
-        result += alphabet[(group >> 12) & 0x3F];
-        result += rest == 2 ? alphabet[(group >> 6) & 0x3F] : '=';
-        result += '=';
-    }
-    return result;
-}
 
 std::vector<std::string> encodeWords(std::string_view text, std::size_t firstWordLength,
                                      std::size_t wordLength) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base64.h" // base64(), which the "B" encoded-words are made of
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -64,8 +66,5 @@ std::vector<std::string> phraseTokens(std::string_view displayName, std::size_t 
 // well-formed UTF-8 are encoded as U+FFFD. Returns the pieces; the caller joins them with ";", a
 // line break and a space.
 std::vector<std::string> extendedParameter(std::string_view name, std::string_view value);
-
-// Standard base64 (RFC 4648) without line breaks.
-std::string base64(std::string_view bytes);
 
 } // namespace fumikura::smtp

@@ -1,11 +1,12 @@
 #include "MimeBuilder.h"
 
+#include "Base64.h"
 #include "HeaderEncoding.h"
+#include "MailSyntax.h"
 #include "Memory.h"
 #include "Utf8.h"
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -20,7 +21,6 @@ namespace fumikura::smtp {
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
-constexpr std::size_t base64LineLength = 76;
 
 struct ObjectDeleter {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -34,12 +34,6 @@ struct FormatOptionsDeleter {
 void initGMime() {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
-}
-
-bool isAtext(char c) {
-    if (std::isalnum(static_cast<unsigned char>(c)))
-        return true;
-    return std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
 }
 
 // RFC 5322 dot-atom-text: atext runs separated by single dots.
@@ -248,7 +242,7 @@ std::string boundaryFor(std::string_view messageId) {
     // unique per message and the same for the same fields.
     std::string boundary = "=_";
     for (const char c : messageId) {
-        if (std::isalnum(static_cast<unsigned char>(c)) && boundary.size() < 34)
+        if (isAsciiAlnum(c) && boundary.size() < 34)
             boundary += c;
     }
     return boundary;
@@ -264,57 +258,6 @@ std::string serialized(GMimeObject* entity) {
         throw std::runtime_error("GMime could not write the message");
     const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
     return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
-}
-
-// The size of appendBase64Lines()'s output for `bytes` bytes.
-std::size_t base64LinesLength(std::size_t bytes) {
-    const std::size_t characters = (bytes + 2) / 3 * 4;
-    const std::size_t lines = (characters + base64LineLength - 1) / base64LineLength;
-    return characters + (lines > 0 ? (lines - 1) * crlf.size() : 0);
-}
-
-// Appends `data` in base64, in lines of 76 characters separated by CR LF (none after the last).
-// Whole lines are encoded into a small buffer and appended from there, so the output is written
-// once (resizing the string first would also fill it with zeros).
-void appendBase64Lines(std::string& out, std::string_view data) {
-    static constexpr char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    constexpr std::size_t bytesPerLine = base64LineLength / 4 * 3;
-    constexpr std::size_t linesPerChunk = 128;
-    char chunk[linesPerChunk * (base64LineLength + 2)];
-    const auto* from = reinterpret_cast<const unsigned char*>(data.data());
-    std::size_t left = data.size();
-    bool firstLine = true;
-    while (left > 0) {
-        char* to = chunk;
-        for (std::size_t line = 0; line < linesPerChunk && left > 0; ++line) {
-            if (!firstLine) {
-                *to++ = '\r';
-                *to++ = '\n';
-            }
-            firstLine = false;
-            const std::size_t take = std::min(left, bytesPerLine);
-            std::size_t i = 0;
-            for (; i + 3 <= take; i += 3) {
-                const unsigned int group = (from[i] << 16) | (from[i + 1] << 8) | from[i + 2];
-                *to++ = alphabet[group >> 18];
-                *to++ = alphabet[(group >> 12) & 0x3F];
-                *to++ = alphabet[(group >> 6) & 0x3F];
-                *to++ = alphabet[group & 0x3F];
-            }
-            if (i < take) {
-                const bool two = take - i == 2;
-                const unsigned int group = (from[i] << 16) | (two ? from[i + 1] << 8 : 0);
-                *to++ = alphabet[group >> 18];
-                *to++ = alphabet[(group >> 12) & 0x3F];
-                *to++ = two ? alphabet[(group >> 6) & 0x3F] : '=';
-                *to++ = '=';
-            }
-            from += take;
-            left -= take;
-        }
-        out.append(chunk, static_cast<std::size_t>(to - chunk));
-    }
 }
 
 } // namespace
@@ -363,26 +306,24 @@ std::string newMessageId(std::string_view domain) {
         id += hex[byte & 0x0F];
     }
     id += '@';
-    for (const char c : domain)
-        id += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    id += asciiLowered(domain);
     return id;
 }
 
 Outcome<std::string> buildMessage(const MessageFields& fields) {
     if (const auto problem = addressProblem(fields.from.address)) {
-        return Outcome<std::string>::failure(
-            "差出人のメールアドレス「" + utf8::visible(fields.from.address) + "」は" + *problem);
+        return Outcome<std::string>::failure("差出人のメールアドレス" +
+                                             utf8::quoted(fields.from.address) + "は" + *problem);
     }
     if (fields.to.empty())
         return Outcome<std::string>::failure("宛先のメールアドレスが入力されていません。");
     for (const std::string& address : fields.to) {
         if (const auto problem = addressProblem(address))
-            return Outcome<std::string>::failure("宛先「" + utf8::visible(address) + "」は" +
-                                                 *problem);
+            return Outcome<std::string>::failure("宛先" + utf8::quoted(address) + "は" + *problem);
     }
     if (!isMessageId(fields.messageId)) {
-        return Outcome<std::string>::failure("メッセージ ID「" + utf8::visible(fields.messageId) +
-                                             "」の形が正しくありません。");
+        return Outcome<std::string>::failure("メッセージ ID" + utf8::quoted(fields.messageId) +
+                                             "の形が正しくありません。");
     }
 
     std::string head;

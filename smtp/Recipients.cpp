@@ -1,10 +1,10 @@
 #include "Recipients.h"
 
+#include "MailSyntax.h"
 #include "Utf8.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace fumikura::smtp {
 
@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t maxAddressLength = 254; // RFC 5321 path of 256 less the angle brackets
 constexpr std::size_t maxLocalPartLength = 64;
 constexpr std::size_t maxDomainLength = 253;
-constexpr std::size_t maxLabelLength = 63;
 
 // Separators between addresses besides ASCII commas, semicolons and white space: what a Japanese
 // input method types in full-width mode.
@@ -37,23 +36,6 @@ std::size_t separatorAt(std::string_view text, std::size_t pos) {
             return wide.size();
     }
     return 0;
-}
-
-bool isAtext(char c) {
-    if (std::isalnum(static_cast<unsigned char>(c)))
-        return true;
-    return std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
-}
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
-std::string quoted(std::string_view text) {
-    return "「" + utf8::visible(text) + "」";
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -99,19 +81,8 @@ std::optional<std::string> addressProblem(std::string_view address) {
     }
     if (domain.size() > maxDomainLength)
         return "ドメイン名が長すぎるためメールアドレスとして使えません。";
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = std::min(domain.find('.', start), domain.size());
-        const std::string_view label = domain.substr(start, end - start);
-        if (label.empty() || label.size() > maxLabelLength || label.front() == '-' ||
-            label.back() == '-' || !std::all_of(label.begin(), label.end(), [](unsigned char c) {
-                return std::isalnum(c) != 0 || c == '-';
-            }))
-            return "「@」の後ろがドメイン名として正しくありません。";
-        if (end == domain.size())
-            break;
-        start = end + 1;
-    }
+    if (!isDnsName(domain))
+        return "「@」の後ろがドメイン名として正しくありません。";
     return std::nullopt;
 }
 
@@ -135,10 +106,10 @@ Outcome<RecipientList> parseRecipients(std::string_view text) {
         const std::string_view address = boxes.substr(pos, end - pos);
         pos = end;
         if (const auto problem = addressProblem(address)) {
-            return Outcome<RecipientList>::failure("宛先" + quoted(address) + "は" + *problem +
-                                                   "宛先を確かめてください。");
+            return Outcome<RecipientList>::failure("宛先" + utf8::quoted(address) + "は" +
+                                                   *problem + "宛先を確かめてください。");
         }
-        std::string key = lowered(address);
+        std::string key = asciiLowered(address);
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(std::move(key));
@@ -167,14 +138,14 @@ Outcome<Mailbox> parseSender(std::string_view text) {
             const auto byte = static_cast<unsigned char>(c);
             if (byte < 0x20 || byte == 0x7F) {
                 return Outcome<Mailbox>::failure(
-                    "差出人" + quoted(sender) +
+                    "差出人" + utf8::quoted(sender) +
                     "の名前に改行などの制御文字が含まれています。「設定」で確かめてください。");
             }
         }
         mailbox.displayName = utf8::sanitized(name);
     }
     if (const auto problem = addressProblem(address)) {
-        return Outcome<Mailbox>::failure("差出人のメールアドレス" + quoted(address) + "は" +
+        return Outcome<Mailbox>::failure("差出人のメールアドレス" + utf8::quoted(address) + "は" +
                                          *problem + "「設定」で確かめてください。");
     }
     mailbox.address = std::string(address);

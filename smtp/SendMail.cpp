@@ -1,9 +1,10 @@
 #include "SendMail.h"
 
+#include "Delivery.h"
+#include "FailureTexts.h"
 #include "MimeBuilder.h"
 #include "Recipients.h"
 #include "ServerAddress.h"
-#include "SmtpSession.h"
 
 #include <exception>
 #include <new>
@@ -48,11 +49,9 @@ std::string sendMail(const Message& message, const Transport& transport) {
         return deliver(server.value(), Envelope{sender->address, recipients->addresses},
                        built.value(), transport);
     } catch (const std::bad_alloc&) {
-        return "メモリが足りないため、メールを送信できませんでした。添付ファイルが大きすぎないか確"
-               "か"
-               "めてください。";
+        return outOfMemoryText();
     } catch (const std::exception& error) {
-        return std::string("メールを送信できませんでした（内部エラー: ") + error.what() + "）。";
+        return internalErrorText(error.what());
     }
 }
 

@@ -37,8 +37,8 @@ struct Account {
 
 // Where the component gets a password when a server wants one, and where it reports how the
 // server took it. The component calls these on the thread that sends, one at a time; a call may
-// block while the user is asked. The component keeps a password only for the send that needed
-// it, and sends it only inside TLS.
+// block while the user is asked. When it calls them: see sendMail(). The component keeps a
+// password only for the send that needed it.
 class Credentials {
 public:
     virtual ~Credentials() = default;
@@ -64,19 +64,15 @@ struct Transport {
     // A PEM file of certificate authorities to trust instead of the system's; empty for the
     // system's.
     std::string caFile;
+    // The waits; Waits in Conversation.h states what each one covers and when it starts.
     std::chrono::seconds connectTimeout{30};  // connection, greeting and STARTTLS
     std::chrono::seconds replyTimeout{60};    // each reply of the server
     std::chrono::seconds dataEndTimeout{120}; // the reply to the end of the message data
 
-    // Answers a server that wants a password; not owned. With none, such a server gets no
-    // password and the send fails with a text that says why.
+    // Answers a server that wants a password; not owned; nullptr for none (see sendMail()).
     Credentials* credentials = nullptr;
-    // The ports of mail submission (587, RFC 6409; 465, RFC 8314). A server on one of these, or
-    // reached with smtps, that offers AUTH inside TLS is signed in to before the message goes,
-    // even though it has not refused anything yet: such servers often take the sender and then
-    // refuse every recipient of a client that did not sign in ("relay access denied"). A kept
-    // password is looked up before the connection for these servers only. Tests name the port of
-    // their own server here.
+    // The ports of mail submission (587, RFC 6409; 465, RFC 8314), where a server is signed in to
+    // before it refuses anything (see sendMail()). Tests name the port of their own server here.
     std::vector<int> submissionPorts{587, 465};
 };
 
@@ -85,18 +81,32 @@ struct Transport {
 // text is exactly "送信を取り消しました" when the user cancelled the question for the password.
 // Blocking; safe to call from any thread.
 //
-// Signing in (SMTP AUTH, PLAIN or LOGIN): when the server refuses the message with 530 or, on a
-// submission port (see Transport), offers AUTH inside TLS, the password comes from
-// transport.credentials (a kept one first, otherwise the user is asked) and the message goes on
-// a new connection that signs in first. The password is sent only inside TLS: a server that wants
-// one on a connection without TLS gets none, and the text says why. A password the server
-// refuses as wrong (535) is reported to Credentials::refused() and the send fails.
+// Signing in (SMTP AUTH, PLAIN or LOGIN):
+// - The account is the server's host and port and the login of the server text, or else the
+//   sender's address (Account).
+// - A submission server (smtps, or a port in Transport::submissionPorts) is signed in to before
+//   the message goes as soon as it offers AUTH inside TLS, even though it has not refused anything
+//   yet: such servers often take the sender and then refuse every recipient of a client that did
+//   not sign in ("relay access denied"). Its kept password (Credentials::saved()) is looked up
+//   before the first connection; other servers are asked nothing until they refuse MAIL FROM,
+//   RCPT TO or DATA with 530, so that a relay without sign-in never opens the keyring.
+// - Then the password is the kept one, or else the one the user types (Credentials::ask()), and
+//   the message goes on a new connection that signs in first. A cancelled question ends the send
+//   with "送信を取り消しました".
+// - The password is sent only inside TLS: when the server wanted one on a connection without TLS,
+//   no password is looked up or asked for, and the text says why.
+// - A sign-in the server took is reported to Credentials::accepted(); a password it refuses as
+//   wrong (535) to Credentials::refused(), and the send fails.
+// - Without transport.credentials nothing is looked up or asked: the message goes without a
+//   sign-in, and a server that insists is reported.
 //
 // Every field is checked and the whole message built before a connection is made, so that a
 // refused field or an attachment that cannot be read leaves nothing at the server. The pieces:
 // ServerAddress.h (the server text), Recipients.h (recipients and sender; the text after the
 // recipient's TAB adds nothing to the message, which always gets its own unique Message-ID),
-// MimeBuilder.h (the message), SmtpSession.h (the conversation, TLS and the waits).
+// Attachment.h and MimeBuilder.h (the message), Delivery.h (the sign-in across connections),
+// CurlSession.h (one connection, and the TLS rule), Conversation.h (the steps and the waits),
+// FailureTexts.h (the texts of a failed send).
 std::string sendMail(const Message& message, const Transport& transport = {});
 
 } // namespace fumikura::smtp

@@ -1,10 +1,10 @@
 #include "ServerAddress.h"
 
+#include "MailSyntax.h"
 #include "Utf8.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cctype>
 
 namespace fumikura::smtp {
 
@@ -12,29 +12,14 @@ namespace {
 
 constexpr int submissionsPort = 465;
 
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && lowered(text.substr(0, prefix.size())) == prefix;
-}
-
-std::string quoted(std::string_view text) {
-    return "「" + utf8::visible(text) + "」";
+    return text.size() >= prefix.size() && asciiLowered(text.substr(0, prefix.size())) == prefix;
 }
 
 Outcome<ServerAddress> refuse(std::string_view text, std::string_view why) {
-    return Outcome<ServerAddress>::failure("送信サーバー名" + quoted(text) + std::string(why) +
+    return Outcome<ServerAddress>::failure("送信サーバー名" + utf8::quoted(text) +
+                                           std::string(why) +
                                            "「設定」で送信サーバー名を確かめてください。");
-}
-
-bool isDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 bool isIpv4(std::string_view text) {
@@ -47,29 +32,10 @@ bool isIpv6(std::string_view text) {
     return inet_pton(AF_INET6, std::string(text).c_str(), &address) == 1;
 }
 
-// A DNS name (RFC 1123): labels of letters, digits and "-", not starting or ending with "-", of
-// 1..63 characters, at most 253 in all; the last label is not all digits (that would be a
-// malformed IPv4 address).
+// A DNS name (see isDnsName()) whose last label is not all digits: that would be a malformed
+// IPv4 address.
 bool isHostName(std::string_view host) {
-    if (host.empty() || host.size() > 253)
-        return false;
-    std::size_t start = 0;
-    std::string_view last;
-    while (true) {
-        const std::size_t end = std::min(host.find('.', start), host.size());
-        const std::string_view label = host.substr(start, end - start);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
-            return false;
-        for (const char c : label) {
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
-                return false;
-        }
-        last = label;
-        if (end == host.size())
-            break;
-        start = end + 1;
-    }
-    return !isDigits(last);
+    return isDnsName(host) && !isAsciiDigits(host.substr(host.rfind('.') + 1));
 }
 
 int hexValue(char c) {
@@ -117,12 +83,12 @@ Outcome<std::string> decodedLogin(std::string_view text) {
 } // namespace
 
 std::string ServerAddress::url() const {
-    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    return (implicitTls ? "smtps://" : "smtp://") + shownHost + ":" + std::to_string(port);
+    return (implicitTls ? "smtps://" : "smtp://") + bracketedHost(host) + ":" +
+           std::to_string(port);
 }
 
 std::string ServerAddress::display() const {
-    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const std::string shownHost = bracketedHost(host);
     return port == 25 ? shownHost : shownHost + ":" + std::to_string(port);
 }
 
@@ -153,7 +119,7 @@ Outcome<ServerAddress> parseServerAddress(std::string_view text) {
     bool explicitScheme = false;
     std::string_view rest = text;
     if (const std::size_t schemeEnd = rest.find("://"); schemeEnd != std::string_view::npos) {
-        const std::string scheme = lowered(rest.substr(0, schemeEnd));
+        const std::string scheme = asciiLowered(rest.substr(0, schemeEnd));
         if (scheme != "smtp" && scheme != "smtps") {
             return refuse(original, "の「" + std::string(rest.substr(0, schemeEnd)) +
                                         "://」は使えません。「smtp://」か「smtps://」を付けるか、"
@@ -167,7 +133,7 @@ Outcome<ServerAddress> parseServerAddress(std::string_view text) {
             rest.remove_suffix(1);
     } else if (startsWithNoCase(rest, "smtp:") || startsWithNoCase(rest, "smtps:")) {
         // "smtp:host" without the slashes: a mistyped URL rather than a host called "smtp".
-        if (!isDigits(rest.substr(rest.find(':') + 1)))
+        if (!isAsciiDigits(rest.substr(rest.find(':') + 1)))
             return refuse(original, "の書き方が正しくありません。「smtp://」と書いてください。");
     }
 
@@ -228,9 +194,8 @@ Outcome<ServerAddress> parseServerAddress(std::string_view text) {
         }
         if (host.empty())
             return refuse(original, "にサーバー名がありません。");
-        const bool numeric = std::all_of(host.begin(), host.end(), [](unsigned char c) {
-            return std::isdigit(c) != 0 || c == '.';
-        });
+        const bool numeric = std::all_of(host.begin(), host.end(),
+                                         [](char c) { return isAsciiDigit(c) || c == '.'; });
         if (numeric ? !isIpv4(host) : !isHostName(host)) {
             return refuse(original, "はサーバー名として正しくありません（使えるのは半角の英字・数"
                                     "字・「-」・「.」です）。");
@@ -239,7 +204,7 @@ Outcome<ServerAddress> parseServerAddress(std::string_view text) {
 
     if (hasPort) {
         int value = 0;
-        bool valid = isDigits(port) && port.size() <= 5;
+        bool valid = isAsciiDigits(port) && port.size() <= 5;
         if (valid) {
             value = std::stoi(std::string(port));
             valid = value >= 1 && value <= 65535;
@@ -252,7 +217,7 @@ Outcome<ServerAddress> parseServerAddress(std::string_view text) {
         if (!explicitScheme && value == submissionsPort)
             address.implicitTls = true;
     }
-    address.host = lowered(host);
+    address.host = asciiLowered(host);
     return address;
 }
 

@@ -102,4 +102,8 @@ std::string visible(std::string_view text) {
     return result;
 }
 
+std::string quoted(std::string_view text) {
+    return "「" + visible(text) + "」";
+}
+
 } // namespace fumikura::smtp::utf8

@@ -24,4 +24,8 @@ bool isAscii(std::string_view text);
 // can see what is wrong with a name.
 std::string visible(std::string_view text);
 
+// `text` as the error texts quote what the user typed: visible(), in Japanese corner brackets
+// ("「…」").
+std::string quoted(std::string_view text);
+
 } // namespace fumikura::smtp::utf8

@@ -1,0 +1,176 @@
+#include "Conversation.h"
+
+#include "MailSyntax.h"
+
+#include <algorithm>
+
+namespace fumikura::smtp {
+
+namespace {
+
+std::string_view withoutLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// Whether `line` starts with the command `verb` (upper case; the line's in any case), followed by
+// its end, a space or a colon.
+bool isVerb(std::string_view line, std::string_view verb) {
+    if (line.size() < verb.size())
+        return false;
+    for (std::size_t i = 0; i < verb.size(); ++i) {
+        if (asciiUpper(line[i]) != verb[i])
+            return false;
+    }
+    return line.size() == verb.size() || line[verb.size()] == ' ' || line[verb.size()] == ':';
+}
+
+bool isSuccess(int code) {
+    return code >= 200 && code < 300;
+}
+
+} // namespace
+
+Conversation::Conversation(const Waits& waits, Clock::time_point start)
+    : waits_(waits), started_(start), waitStarted_(start) {}
+
+void Conversation::commandSent(std::string_view line, Clock::time_point now) {
+    wait_ = Wait::Reply;
+    waitStarted_ = now;
+    if (inAuthExchange_)
+        return; // an answer to the server's challenge, not a command
+    line = withoutLineEnd(line);
+    address_.clear();
+    if (isVerb(line, "EHLO") || isVerb(line, "HELO")) {
+        step_ = Step::Hello;
+        authOffered_ = false;
+        helloTls_ = false;
+        mechanisms_.clear();
+    } else if (isVerb(line, "STARTTLS")) {
+        step_ = Step::StartTls;
+    } else if (isVerb(line, "AUTH")) {
+        step_ = Step::Authentication;
+        inAuthExchange_ = true;
+    } else if (isVerb(line, "MAIL") || isVerb(line, "RCPT")) {
+        step_ = isVerb(line, "MAIL") ? Step::MailFrom : Step::RcptTo;
+        connected_ = true;
+        const std::size_t open = line.find('<');
+        const std::size_t close = line.find('>', open);
+        if (open != std::string_view::npos && close != std::string_view::npos)
+            address_ = std::string(line.substr(open + 1, close - open - 1));
+    } else if (isVerb(line, "DATA")) {
+        step_ = Step::Data;
+    } else if (isVerb(line, "QUIT")) {
+        // The step stays what it was: when a failure makes libcurl say goodbye, the failure
+        // belongs to the step before.
+        quitting_ = true;
+    } else {
+        step_ = Step::Other;
+    }
+}
+
+void Conversation::replyLine(std::string_view line) {
+    line = withoutLineEnd(line);
+    if (quitting_)
+        return; // the reply to QUIT says nothing about the message
+    const bool last = line.size() < 4 || line[3] != '-';
+    const std::string_view text = line.size() > 4 ? line.substr(4) : std::string_view();
+    if (step_ == Step::Hello)
+        noteExtension(text);
+    if (!pendingText_.empty() && !text.empty())
+        pendingText_ += ' ';
+    pendingText_ += text;
+    if (!last)
+        return;
+
+    int code = 0;
+    for (std::size_t i = 0; i < 3 && i < line.size(); ++i) {
+        const char c = line[i];
+        code = isAsciiDigit(c) ? code * 10 + (c - '0') : -1000;
+    }
+    Reply reply{code, pendingText_, step_, address_};
+    pendingText_.clear();
+    wait_ = Wait::None;
+    if (step_ == Step::Hello && isSuccess(code))
+        helloTls_ = tlsActive_;
+    if (step_ == Step::StartTls && isSuccess(code))
+        tlsActive_ = true;
+    if (step_ == Step::Authentication) {
+        // 334 asks for the next line of the exchange; anything else ends it.
+        inAuthExchange_ = code == 334;
+        if (isSuccess(code))
+            signedIn_ = true;
+    }
+    if (code >= 400 || code < 100)
+        failingReply_ = std::move(reply);
+    else
+        failingReply_.reset();
+}
+
+void Conversation::contentSent(Clock::time_point now) {
+    if (step_ != Step::DataEnd) {
+        step_ = Step::Content;
+        wait_ = Wait::Content;
+    }
+    lastProgress_ = now;
+}
+
+void Conversation::contentFinished(Clock::time_point now) {
+    step_ = Step::DataEnd;
+    wait_ = Wait::DataEnd;
+    lastProgress_ = now;
+}
+
+void Conversation::startedInTls() {
+    tlsActive_ = true;
+}
+
+std::pair<Limit, Clock::time_point> Conversation::limitInForce() const {
+    std::pair<Limit, Clock::time_point> earliest{Limit::Reply, Clock::time_point::max()};
+    const auto consider = [&](Limit limit, Clock::time_point end) {
+        if (end < earliest.second)
+            earliest = {limit, end};
+    };
+    switch (wait_) {
+    case Wait::Reply:
+        consider(Limit::Reply,
+                 waitStarted_ + (quitting_ ? std::min(waits_.reply, waits_.quit) : waits_.reply));
+        break;
+    case Wait::Content:
+        consider(Limit::Content, lastProgress_ + waits_.reply);
+        break;
+    case Wait::DataEnd:
+        consider(Limit::DataEnd, lastProgress_ + waits_.dataEnd);
+        break;
+    case Wait::None:
+        break;
+    }
+    if (!connected_)
+        consider(Limit::Connect, started_ + waits_.connect);
+    return earliest;
+}
+
+bool Conversation::overdue(Clock::time_point now) {
+    if (!expired_) {
+        const auto [limit, end] = limitInForce();
+        if (now < end)
+            return false;
+        expired_ = std::make_pair(limit, step_);
+    }
+    return true;
+}
+
+std::pair<Limit, Step> Conversation::expiredWait() const {
+    return expired_ ? *expired_ : std::make_pair(limitInForce().first, step_);
+}
+
+// One line of the EHLO reply: "AUTH PLAIN LOGIN", or the older "AUTH=PLAIN LOGIN".
+void Conversation::noteExtension(std::string_view text) {
+    if (text.size() < 5 || !isVerb(text.substr(0, 4), "AUTH") || (text[4] != ' ' && text[4] != '='))
+        return;
+    authOffered_ = true;
+    mechanisms_.emplace_back(text.substr(5));
+}
+
+} // namespace fumikura::smtp

@@ -1,0 +1,390 @@
+#include "CurlSession.h"
+
+#include "Conversation.h"
+#include "FailureTexts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <curl/curl.h>
+#include <mutex>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fumikura::smtp {
+
+namespace {
+
+// The longest pause between two looks at the clock while libcurl waits for the network.
+constexpr int pollIntervalMs = 250;
+
+void initCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+long long milliseconds(std::chrono::seconds value) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(value).count();
+}
+
+// OpenSSL's verification result (X509_V_ERR_*) as the texts tell it. A chain OpenSSL refuses ends
+// the handshake with its own result; libcurl checks the host name itself after the handshake, and
+// a name it refuses leaves 0 or 1 (X509_V_ERR_UNSPECIFIED, its "not verified yet").
+CertificateProblem certificateProblem(long verifyResult) {
+    switch (verifyResult) {
+    case 0:
+    case 1:
+    case 62: // X509_V_ERR_HOSTNAME_MISMATCH
+    case 64: // X509_V_ERR_IP_ADDRESS_MISMATCH
+        return CertificateProblem::WrongName;
+    case 9: // X509_V_ERR_CERT_NOT_YET_VALID
+        return CertificateProblem::NotYetValid;
+    case 10: // X509_V_ERR_CERT_HAS_EXPIRED
+        return CertificateProblem::Expired;
+    default: // unknown issuer, self-signed and the like
+        return CertificateProblem::Untrusted;
+    }
+}
+
+// libcurl's result for a transfer that failed below SMTP, without libcurl's vocabulary.
+ConnectionFailure describe(CURLcode code, long osError, long verifyResult) {
+    using Kind = ConnectionFailure::Kind;
+    ConnectionFailure failure;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        failure.kind = Kind::HostNotFound;
+        break;
+    case CURLE_COULDNT_CONNECT:
+        failure.kind = osError == ECONNREFUSED ? Kind::Refused : Kind::Unreachable;
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        failure.kind = Kind::Certificate;
+        failure.certificate = certificateProblem(verifyResult);
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_USE_SSL_FAILED:
+        failure.kind = Kind::Tls;
+        break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_PARTIAL_FILE:
+        failure.kind = Kind::Dropped;
+        break;
+    default:
+        failure.kind = Kind::Other;
+        failure.libraryCode = static_cast<int>(code);
+        break;
+    }
+    return failure;
+}
+
+Attempt failedWith(std::string text) {
+    Attempt attempt;
+    attempt.error = std::move(text);
+    return attempt;
+}
+
+class Session {
+public:
+    Session(const ServerAddress& server, const Envelope& envelope, std::string_view message,
+            const Transport& transport, const Account& account, const Secret* password,
+            bool stopWhenAuthOffered)
+        : server_(server), envelope_(envelope), message_(message), transport_(transport),
+          account_(account), password_(password),
+          stopWhenAuthOffered_(stopWhenAuthOffered), waits_{transport.connectTimeout,
+                                                            transport.replyTimeout,
+                                                            transport.dataEndTimeout},
+          conversation_(waits_, Clock::now()) {}
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    ~Session() {
+        if (multi_ != nullptr) {
+            if (easy_ != nullptr)
+                curl_multi_remove_handle(multi_, easy_);
+            curl_multi_cleanup(multi_);
+        }
+        if (easy_ != nullptr)
+            curl_easy_cleanup(easy_);
+        curl_slist_free_all(recipients_);
+    }
+
+    Attempt run() {
+        easy_ = curl_easy_init();
+        multi_ = curl_multi_init();
+        if (easy_ == nullptr || multi_ == nullptr || !configure())
+            return failedWith(transferSetupText());
+        if (server_.implicitTls)
+            conversation_.startedInTls();
+
+        // The multi interface rather than curl_easy_perform(), so that this loop looks at the
+        // conversation's clock between libcurl's steps and can cut the connection at once.
+        curl_multi_add_handle(multi_, easy_);
+        std::optional<CURLcode> result;
+        while (!result) {
+            int running = 0;
+            if (curl_multi_perform(multi_, &running) != CURLM_OK)
+                return failedWith(transferInternalText());
+            int left = 0;
+            while (CURLMsg* info = curl_multi_info_read(multi_, &left)) {
+                if (info->msg == CURLMSG_DONE)
+                    result = info->data.result;
+            }
+            if (wantsPasswordFirst()) {
+                // Cut before the message: the next connection signs in first.
+                if (!result)
+                    abandon();
+                Attempt attempt;
+                attempt.result = Attempt::Result::NeedsPassword;
+                attempt.tls = true;
+                return attempt;
+            }
+            if (result)
+                break;
+            if (conversation_.overdue(Clock::now())) {
+                abandon();
+                const auto [limit, step] = conversation_.expiredWait();
+                return failedWith(timeoutText(server_, waits_, limit, step));
+            }
+            const auto untilLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
+                conversation_.limitInForce().second - Clock::now());
+            const int waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                untilLimit.count() + 1, 1, pollIntervalMs));
+            curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+        }
+        return finished(*result);
+    }
+
+private:
+    // On a submission server that has offered AUTH inside TLS, a connection without a password
+    // goes no further: the server would most likely refuse the recipients.
+    bool wantsPasswordFirst() const {
+        return password_ == nullptr && stopWhenAuthOffered_ && conversation_.authOfferedInTls();
+    }
+
+    // How the transfer ended, sorted for deliver().
+    Attempt finished(CURLcode code) const {
+        Attempt attempt;
+        attempt.tls = conversation_.tlsActive();
+        attempt.signedIn = conversation_.signedIn();
+        if (code == CURLE_OK) {
+            attempt.result = Attempt::Result::Delivered;
+            return attempt;
+        }
+        const std::optional<Reply>& reply = conversation_.failingReply();
+        const bool envelopeStep =
+            reply && (reply->step == Step::MailFrom || reply->step == Step::RcptTo ||
+                      reply->step == Step::Data);
+        if (envelopeStep && reply->code == 530) {
+            attempt.result = Attempt::Result::NeedsPassword;
+            attempt.error = quotedReply(*reply);
+        } else if (reply && reply->step == Step::Authentication && reply->code == 535) {
+            attempt.result = Attempt::Result::PasswordRefused;
+            attempt.error = quotedReply(*reply);
+        } else if (password_ != nullptr && code == CURLE_USE_SSL_FAILED) {
+            // STARTTLS was not offered or was refused: libcurl stopped before AUTH.
+            attempt.error = withoutTlsText(server_);
+        } else if (password_ != nullptr && code == CURLE_LOGIN_DENIED && !reply) {
+            attempt.error = mechanismText(server_, conversation_.mechanisms());
+        } else {
+            attempt.error = failureText(code);
+        }
+        return attempt;
+    }
+
+    std::string failureText(CURLcode code) const {
+        // A failing reply explains the failure better than libcurl's code, which is the same for
+        // a refused command and a dropped connection.
+        if (const auto& reply = conversation_.failingReply())
+            return replyText(server_, *reply);
+        if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK) {
+            const auto [limit, step] = conversation_.expiredWait();
+            return timeoutText(server_, waits_, limit, step);
+        }
+        long osError = 0;
+        curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osError);
+        long verifyResult = 0;
+        curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        return connectionFailureText(server_, describe(code, osError, verifyResult),
+                                     conversation_.step());
+    }
+
+    // Connection, TLS, envelope, sign-in and waits.
+    bool configure() {
+        bool ok = true;
+        const auto set = [&](CURLoption option, auto value) {
+            ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK;
+        };
+        const std::string url = server_.url();
+        set(CURLOPT_URL, url.c_str());
+        set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+        // Straight to the user's server: proxy settings in the environment are meant for the web.
+        set(CURLOPT_PROXY, "");
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_FORBID_REUSE, 1L);
+
+        // TLS as CurlSession.h states it. CURLUSESSL_ALL with a password: libcurl then stops
+        // before AUTH when the server does not start TLS.
+        const bool tlsRequired = server_.implicitTls || password_ != nullptr;
+        set(CURLOPT_USE_SSL, static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        set(CURLOPT_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_SSL_VERIFYHOST, 2L);
+        set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        if (!transport_.caFile.empty()) {
+            set(CURLOPT_CAINFO, transport_.caFile.c_str());
+            set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        }
+
+        // The waits (Conversation.h). The connection (greeting and STARTTLS included) is bounded
+        // by libcurl and by the conversation's own clock; each reply, each stall while sending and
+        // the wait after the end of data only by the conversation's clock, because libcurl has
+        // one response time-out for all replies, which here is only the last line of defence.
+        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(milliseconds(transport_.connectTimeout)));
+        set(CURLOPT_SERVER_RESPONSE_TIMEOUT,
+            static_cast<long>(
+                std::max(transport_.replyTimeout, transport_.dataEndTimeout).count()));
+        set(CURLOPT_NOPROGRESS, 0L);
+        set(CURLOPT_XFERINFOFUNCTION, &Session::onProgress);
+        set(CURLOPT_XFERINFODATA, this);
+
+        // The sign-in, by PLAIN or LOGIN: with the password inside TLS, nothing stronger is
+        // needed, and the older challenge mechanisms would make the server keep the password.
+        // libcurl signs in only when the server offers AUTH.
+        if (password_ != nullptr) {
+            set(CURLOPT_USERNAME, account_.login.c_str());
+            set(CURLOPT_PASSWORD, password_->c_str());
+            set(CURLOPT_LOGIN_OPTIONS, "AUTH=PLAIN;AUTH=LOGIN");
+        }
+
+        // The conversation is followed through the debug output, which is never printed. The
+        // lines of the sign-in pass through it too; Conversation copies nothing of them.
+        set(CURLOPT_VERBOSE, 1L);
+        set(CURLOPT_DEBUGFUNCTION, &Session::onDebug);
+        set(CURLOPT_DEBUGDATA, this);
+
+        // Own sockets, so that a conversation given up can be cut at once (see abandon()).
+        set(CURLOPT_OPENSOCKETFUNCTION, &Session::onOpenSocket);
+        set(CURLOPT_OPENSOCKETDATA, this);
+        set(CURLOPT_CLOSESOCKETFUNCTION, &Session::onCloseSocket);
+        set(CURLOPT_CLOSESOCKETDATA, this);
+
+        sender_ = "<" + envelope_.sender + ">";
+        set(CURLOPT_MAIL_FROM, sender_.c_str());
+        for (const std::string& recipient : envelope_.recipients) {
+            curl_slist* appended = curl_slist_append(recipients_, ("<" + recipient + ">").c_str());
+            if (appended == nullptr)
+                return false;
+            recipients_ = appended;
+        }
+        set(CURLOPT_MAIL_RCPT, recipients_);
+        set(CURLOPT_UPLOAD, 1L);
+        set(CURLOPT_READFUNCTION, &Session::onRead);
+        set(CURLOPT_READDATA, this);
+        set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message_.size()));
+        return ok;
+    }
+
+    // Gives the conversation up: the sockets are shut first, so that the server sees the
+    // connection end at once and nothing libcurl might still write while the transfer is taken
+    // down (the end of the message data above all, which would make a truncated message count
+    // as complete) can reach it.
+    void abandon() {
+        for (const curl_socket_t socket : sockets_)
+            ::shutdown(socket, SHUT_RDWR);
+        curl_multi_remove_handle(multi_, easy_);
+    }
+
+    static size_t onRead(char* buffer, size_t size, size_t count, void* data) {
+        auto* self = static_cast<Session*>(data);
+        // Not one byte of the message on a connection that is to be cut for the sign-in.
+        if (self->wantsPasswordFirst())
+            return CURL_READFUNC_ABORT;
+        const std::size_t length = std::min(size * count, self->message_.size() - self->sent_);
+        std::copy_n(self->message_.data() + self->sent_, length, buffer);
+        self->sent_ += length;
+        // libcurl knows the size and does not ask again after the last byte.
+        if (self->sent_ == self->message_.size())
+            self->conversation_.contentFinished(Clock::now());
+        return length;
+    }
+
+    static int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data) {
+        auto* self = static_cast<Session*>(data);
+        const std::string_view bytes(text, size);
+        switch (type) {
+        case CURLINFO_HEADER_OUT:
+            self->conversation_.commandSent(bytes, Clock::now());
+            break;
+        case CURLINFO_HEADER_IN:
+            self->conversation_.replyLine(bytes);
+            break;
+        case CURLINFO_DATA_OUT:
+            self->conversation_.contentSent(Clock::now());
+            break;
+        default:
+            break;
+        }
+        return 0;
+    }
+
+    static int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        // libcurl calls this while it blocks for the reply to the end of data, where the loop in
+        // run() does not get to look at the clock.
+        auto* self = static_cast<Session*>(data);
+        return self->conversation_.overdue(Clock::now()) ? 1 : 0;
+    }
+
+    static curl_socket_t onOpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
+        auto* self = static_cast<Session*>(data);
+        const curl_socket_t socket =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket != CURL_SOCKET_BAD)
+            self->sockets_.push_back(socket);
+        return socket;
+    }
+
+    static int onCloseSocket(void* data, curl_socket_t socket) {
+        auto* self = static_cast<Session*>(data);
+        self->sockets_.erase(std::remove(self->sockets_.begin(), self->sockets_.end(), socket),
+                             self->sockets_.end());
+        return ::close(socket);
+    }
+
+    const ServerAddress& server_;
+    const Envelope& envelope_;
+    const std::string_view message_;
+    const Transport& transport_;
+    const Account& account_;
+    const Secret* const password_;
+    const bool stopWhenAuthOffered_;
+    const Waits waits_;
+    Conversation conversation_;
+    CURL* easy_ = nullptr;
+    CURLM* multi_ = nullptr;
+    curl_slist* recipients_ = nullptr;
+    std::string sender_;
+    std::size_t sent_ = 0;
+    std::vector<curl_socket_t> sockets_;
+};
+
+} // namespace
+
+Attempt sendOnConnection(const ServerAddress& server, const Envelope& envelope,
+                         std::string_view message, const Transport& transport,
+                         const Account& account, const Secret* password, bool stopWhenAuthOffered) {
+    initCurl();
+    Session session(server, envelope, message, transport, account, password, stopWhenAuthOffered);
+    return session.run();
+}
+
+} // namespace fumikura::smtp

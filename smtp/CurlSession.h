@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Delivery.h"
+#include "Secret.h"
+#include "SendMail.h"
+#include "ServerAddress.h"
+
+#include <string>
+#include <string_view>
+
+// One connection to the server through libcurl: TLS, the envelope, the sign-in when it has a
+// password, the message, and the waits of Conversation.h on its own clock. Which connections to
+// make, and with which password, is deliver()'s (Delivery.h).
+//
+// TLS: smtps is TLS from the first byte. Otherwise STARTTLS is used whenever the server offers
+// it, and a server that does not offer it gets the message in the clear, as mail between servers
+// does; once STARTTLS is under way, a failed handshake or certificate stops the send. A
+// connection with a password requires TLS: it stops before AUTH when TLS does not start, so the
+// password never crosses the network in the clear. The certificate and the host name are always
+// verified (against Transport::caFile instead of the system's authorities when that is set), at
+// TLS 1.2 or later. libcurl's TLS library is OpenSSL (Debian's libcurl4-openssl-dev).
+namespace fumikura::smtp {
+
+// How one connection ended.
+struct Attempt {
+    enum class Result {
+        Delivered,
+        NeedsPassword,   // the server wants a sign-in that this connection did not make
+        PasswordRefused, // the server refused the password as wrong (535)
+        Failed,
+    };
+    Result result = Result::Failed;
+    // Failed: the text for the user (FailureTexts.h). NeedsPassword and PasswordRefused: the
+    // server's reply as quotedReply() gives it ("535 5.7.8 …"), or empty when the connection
+    // itself stopped before the message.
+    std::string error;
+    bool tls = false;      // the connection was inside TLS when it ended
+    bool signedIn = false; // the server accepted the password
+};
+
+// Makes one connection to `server` and hands it `message` (the bytes after DATA, CR LF line ends,
+// not dot-stuffed) for `envelope`'s recipients, within `transport`'s waits. Blocking; safe from
+// any thread, each call with its own connection. Nothing is kept after it returns.
+//
+// `password` (not owned; nullptr for none) signs in as `account.login` before MAIL FROM, by PLAIN
+// or LOGIN, once the server offers AUTH. With `stopWhenAuthOffered`, a connection without a
+// password ends with NeedsPassword, before one byte of the message, as soon as the server offers
+// AUTH inside TLS.
+Attempt sendOnConnection(const ServerAddress& server, const Envelope& envelope,
+                         std::string_view message, const Transport& transport,
+                         const Account& account, const Secret* password, bool stopWhenAuthOffered);
+
+} // namespace fumikura::smtp

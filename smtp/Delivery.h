@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SendMail.h"
+#include "ServerAddress.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Handing a built message to its server: the sign-in across connections. The pieces under it:
+// CurlSession.h (one connection, and the TLS rule), Conversation.h (the steps and the waits),
+// FailureTexts.h (every text it returns).
+namespace fumikura::smtp {
+
+// Who the message is from and to, as SMTP's MAIL FROM and RCPT TO carry it. The addresses must
+// have passed addressProblem().
+struct Envelope {
+    std::string sender;
+    std::vector<std::string> recipients;
+};
+
+// Hands `message` (the bytes after DATA: CR LF line ends, not dot-stuffed) to the server at
+// `server` for all of `envelope`'s recipients, signing in as sendMail() in SendMail.h states: at
+// most two connections, the first with the kept password or none, the second, when the server
+// wants a sign-in the first did not make, with the kept or typed password. Blocking; safe from any
+// thread; calls transport.credentials on the calling thread.
+//
+// Returns the empty text when the server has accepted the message, otherwise a Japanese text
+// (FailureTexts.h) that names what failed: the server that could not be found or reached, the TLS
+// or certificate failure, the server's failing reply with its code and text and the step it
+// answered (the refused address for MAIL FROM and RCPT TO), the wait that ran out, the step at
+// which the connection dropped, the sign-in that failed, or exactly "送信を取り消しました" when
+// the user cancelled the question for the password.
+std::string deliver(const ServerAddress& server, const Envelope& envelope, std::string_view message,
+                    const Transport& transport);
+
+} // namespace fumikura::smtp

@@ -1,0 +1,248 @@
+#include "FailureTexts.h"
+
+#include "Utf8.h"
+
+namespace fumikura::smtp {
+
+namespace {
+
+// How much of a server's text an error quotes: enough for any real reply, and no wall of text
+// from a hostile one.
+constexpr std::size_t maxQuotedReply = 300;
+
+// `text` fit to quote to the user: well-formed UTF-8, no control characters, not too long.
+std::string quotable(std::string_view text) {
+    std::string clean;
+    for (const char c : utf8::sanitized(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F)
+            clean += c;
+    }
+    if (clean.size() > maxQuotedReply) {
+        std::size_t cut = maxQuotedReply;
+        while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80)
+            --cut;
+        clean = clean.substr(0, cut) + "…";
+    }
+    return clean;
+}
+
+std::string seconds(std::chrono::seconds value) {
+    return std::to_string(value.count()) + " 秒";
+}
+
+// Many providers block port 25 for their customers and take mail on 587.
+std::string port25Hint(const ServerAddress& server) {
+    if (server.port != 25)
+        return {};
+    return "多くのプロバイダーはポート 25 "
+           "への接続をふさいでいます。プロバイダーの案内を確かめ、"
+           "「設定」で送信サーバー名を「" +
+           server.host + ":587」のように指定してください。";
+}
+
+std::string certificateText(const ServerAddress& server, CertificateProblem problem) {
+    std::string why;
+    switch (problem) {
+    case CertificateProblem::WrongName:
+        why = "証明書がサーバー名「" + server.host + "」のものではありません";
+        break;
+    case CertificateProblem::NotYetValid:
+        why = "証明書の有効期間がまだ始まっていません";
+        break;
+    case CertificateProblem::Expired:
+        why = "証明書の有効期限が切れています";
+        break;
+    case CertificateProblem::Untrusted:
+        why = "証明書が信頼できる認証局によるものではありません";
+        break;
+    }
+    return serverName(server) + "の証明書を確認できませんでした（" + why +
+           "）。接続先が本物のサーバーではないおそれがあるため、送信を中止しました。";
+}
+
+} // namespace
+
+std::string serverName(const ServerAddress& server) {
+    return "送信サーバー「" + server.display() + "」";
+}
+
+std::string stepName(Step step) {
+    switch (step) {
+    case Step::Greeting:
+        return "接続直後のあいさつ";
+    case Step::Hello:
+        return "EHLO/HELO（あいさつ）";
+    case Step::StartTls:
+        return "STARTTLS（暗号化の開始）";
+    case Step::Authentication:
+        return "AUTH（認証）";
+    case Step::MailFrom:
+        return "MAIL FROM（差出人の通知）";
+    case Step::RcptTo:
+        return "RCPT TO（宛先の通知）";
+    case Step::Data:
+        return "DATA（本文送信の開始）";
+    case Step::Content:
+        return "本文の送信中";
+    case Step::DataEnd:
+        return "本文の送信終了";
+    case Step::Other:
+        break;
+    }
+    return "送信の途中";
+}
+
+std::string quotedReply(const Reply& reply) {
+    std::string quoted = std::to_string(reply.code);
+    if (!reply.text.empty())
+        quoted += " " + quotable(reply.text);
+    return quoted;
+}
+
+std::string replyText(const ServerAddress& server, const Reply& reply) {
+    std::string text;
+    if (reply.step == Step::RcptTo && !reply.address.empty()) {
+        text = "宛先" + utf8::quoted(reply.address) + "は" + serverName(server) +
+               "に受け付けられませんでした。";
+    } else if (reply.step == Step::MailFrom && !reply.address.empty()) {
+        text = "差出人のメールアドレス" + utf8::quoted(reply.address) + "は" + serverName(server) +
+               "に受け付けられませんでした。";
+    } else if (reply.step == Step::DataEnd) {
+        text =
+            serverName(server) + "がメールの受け取りを断りました（" + stepName(reply.step) + "）。";
+    } else {
+        text = serverName(server) + "が" + stepName(reply.step) + "でエラーを返しました。";
+    }
+    text += "サーバーの応答: " + quotedReply(reply);
+    if (reply.code >= 400 && reply.code < 500)
+        text += "（一時的なエラーです。しばらくしてからもう一度送信してください。）";
+    return text;
+}
+
+std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step) {
+    switch (limit) {
+    case Limit::Connect:
+        return serverName(server) + "に " + seconds(waits.connect) +
+               "以内に接続できませんでした（" + stepName(step) + "で止まりました）。" +
+               port25Hint(server);
+    case Limit::Reply:
+        return serverName(server) + "から " + seconds(waits.reply) +
+               "待っても応答がありませんでした（" + stepName(step) +
+               "）。メールは送信されていません。";
+    case Limit::Content:
+        return serverName(server) + "へ本文を送れないまま " + seconds(waits.reply) +
+               "たちました。メールは送信されていません。";
+    case Limit::DataEnd:
+        return serverName(server) + "が本文を受け取った後、" + seconds(waits.dataEnd) +
+               "待っても返事がありませんでした。メールが届いたかどうかは分かりません。";
+    }
+    return {};
+}
+
+std::string connectionFailureText(const ServerAddress& server, const ConnectionFailure& failure,
+                                  Step step) {
+    using Kind = ConnectionFailure::Kind;
+    switch (failure.kind) {
+    case Kind::HostNotFound:
+        return serverName(server) + "が見つかりません。サーバー名が正しいか、インターネットにつな"
+                                    "がっているかを確かめてください。";
+    case Kind::Refused:
+        return serverName(server) + "のポート " + std::to_string(server.port) +
+               " に接続できませんでした（接続を拒否されました）。" + port25Hint(server);
+    case Kind::Unreachable:
+        return serverName(server) +
+               "に接続できませんでした。インターネットへの接続を確かめてくださ"
+               "い。" +
+               port25Hint(server);
+    case Kind::Certificate:
+        return certificateText(server, failure.certificate);
+    case Kind::Tls:
+        return serverName(server) + "と暗号化通信（TLS）を始められませんでした（" + stepName(step) +
+               "）。サーバー名とポート番号を確かめてください。";
+    case Kind::Dropped:
+        // Once the message has gone out, the server may have taken it before the line dropped.
+        return serverName(server) + "との接続が途中で切れました（" + stepName(step) + "）。" +
+               (step == Step::DataEnd ? "メールが届いたかどうかは分かりません。"
+                                      : "メールは送信されていません。");
+    case Kind::Other:
+        break;
+    }
+    return serverName(server) + "への送信に失敗しました（" + stepName(step) +
+           "、libcurl のエラー " + std::to_string(failure.libraryCode) + "）。";
+}
+
+std::string withoutTlsText(const ServerAddress& server) {
+    return serverName(server) +
+           "はログイン（パスワード）を求めていますが、この接続は暗号化（TLS）されていないため、"
+           "パスワードを送りませんでした。暗号化されていない接続では、パスワードが盗み見られるおそ"
+           "れがあります。メールは送信されていません。プロバイダーの案内を確かめ、「設定」で送信サ"
+           "ーバー名を「" +
+           server.host + ":587」か「smtps://" + server.host + "」のように指定してください。";
+}
+
+std::string refusedPasswordText(const ServerAddress& server, std::string_view login,
+                                std::string_view reply, bool typed) {
+    std::string text = serverName(server) + "がログイン名" + utf8::quoted(login) +
+                       "のパスワードを受け付けませんでした（サーバーの応答: " + std::string(reply) +
+                       "）。メールは送信されていません。";
+    text += typed ? "パスワードを確かめて、もう一度送信してください。"
+                  : "保存してあったパスワードは削除しました。もう一度送信すると、パスワードを尋ねま"
+                    "す。";
+    if (server.login.empty()) {
+        text +=
+            "ログイン名がメールアドレスと違うときは、「設定」で送信サーバー名を「smtp://ログイン"
+            "名@" +
+            server.display() + "」のように指定してください。";
+    }
+    return text;
+}
+
+std::string mechanismText(const ServerAddress& server, const std::vector<std::string>& offered) {
+    std::string shown;
+    for (const std::string& mechanisms : offered) {
+        if (!shown.empty())
+            shown += ' ';
+        shown += quotable(mechanisms);
+    }
+    return serverName(server) + "のログインの方式" +
+           (shown.empty() ? std::string() : "（" + shown + "）") +
+           "には対応していません（使えるのは PLAIN と LOGIN です）。メールは送信されていませ"
+           "ん。";
+}
+
+std::string stillNeedsSignInText(const ServerAddress& server, bool signedIn,
+                                 std::string_view reply) {
+    return serverName(server) +
+           (signedIn ? "にログインしましたが、メールを受け付けませんでした。"
+                     : "がログインを求めましたが、ログインの方法（AUTH）を示しませんでした。") +
+           "サーバーの応答: " + std::string(reply) + "。メールは送信されていません。";
+}
+
+std::string noPasswordText(const ServerAddress& server) {
+    return serverName(server) + "がログイン（パスワード）を求めましたが、この送信ではパスワードを"
+                                "使えません。メールは送信されていません。";
+}
+
+std::string cancelledText() {
+    return "送信を取り消しました";
+}
+
+std::string transferSetupText() {
+    return "送信の準備ができませんでした（libcurl を初期化できません）。";
+}
+
+std::string transferInternalText() {
+    return "送信中に内部エラーが起きました（libcurl）。";
+}
+
+std::string outOfMemoryText() {
+    return "メモリが足りないため、メールを送信できませんでした。添付ファイルが大きすぎないか確か"
+           "めてください。";
+}
+
+std::string internalErrorText(std::string_view what) {
+    return "メールを送信できませんでした（内部エラー: " + std::string(what) + "）。";
+}
+
+} // namespace fumikura::smtp

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Conversation.h"
+#include "ServerAddress.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every Japanese text (UTF-8) with which a send ends after its fields, its attachment and its
+// message have been accepted: what the server answered, the wait that ran out, the connection and
+// TLS failures, the sign-in, the user's cancel and the component's own faults. The texts of a
+// refused field stay with the parsers that refuse it (ServerAddress.h, Recipients.h,
+// Attachment.h, MimeBuilder.h). Pure: nothing here knows libcurl or its codes; the connection
+// (CurlSession.cpp) describes its failures with the types below.
+namespace fumikura::smtp {
+
+// How every text names the server: 送信サーバー「host」, or 「host:port」 off port 25.
+std::string serverName(const ServerAddress& server);
+
+// The step as the texts name it: "RCPT TO（宛先の通知）" and the like.
+std::string stepName(Step step);
+
+// `reply` as the texts quote it: its code, then its text made fit to show (well-formed UTF-8, no
+// control characters, cut after 300 bytes with "…"); "535 5.7.8 Authentication failed".
+std::string quotedReply(const Reply& reply);
+
+// The server refused `reply.step` with `reply`: names the refused address for MAIL FROM and RCPT
+// TO, says whether the failure is temporary (4xx), and quotes the reply.
+std::string replyText(const ServerAddress& server, const Reply& reply);
+
+// The wait under `limit` ran out at `step`; `waits` gives the seconds the text names.
+std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step);
+
+// Why the server's certificate was not accepted.
+enum class CertificateProblem {
+    WrongName,   // it is for another host name or address
+    NotYetValid, // its validity has not begun
+    Expired,
+    Untrusted, // no trusted authority issued it (unknown issuer, self-signed, …)
+};
+
+// A failure below SMTP, as the connection sorts its library's result.
+struct ConnectionFailure {
+    enum class Kind {
+        HostNotFound, // the name could not be resolved
+        Refused,      // the port refused the connection
+        Unreachable,  // no connection for another reason
+        Certificate,  // see `certificate`
+        Tls,          // the TLS handshake failed, or TLS could not be started
+        Dropped,      // the connection ended in the middle of the conversation
+        Other,        // see `libraryCode`
+    };
+    Kind kind = Kind::Other;
+    CertificateProblem certificate = CertificateProblem::Untrusted;
+    // The library's number for the failure, shown to the user for Other ("libcurl のエラー 56").
+    int libraryCode = 0;
+};
+
+// The connection failed with `failure` at `step`. Off port 25 nothing more; on port 25 a failed
+// connection also points to port 587, which providers leave open.
+std::string connectionFailureText(const ServerAddress& server, const ConnectionFailure& failure,
+                                  Step step);
+
+// The server wants a password, but the connection has no TLS: none was sent. Points to 587 and
+// smtps.
+std::string withoutTlsText(const ServerAddress& server);
+
+// The server refused the password of `login` with `reply` (quotedReply()): the one the user
+// `typed`, or else the kept one, which is gone now. Explains how to name a login that differs
+// from the sender's address when `server` names none.
+std::string refusedPasswordText(const ServerAddress& server, std::string_view login,
+                                std::string_view reply, bool typed);
+
+// The server offered only sign-in mechanisms other than PLAIN and LOGIN; `offered` as
+// Conversation::mechanisms() gives them.
+std::string mechanismText(const ServerAddress& server, const std::vector<std::string>& offered);
+
+// The server still refused the message with `reply` (quotedReply()) on a connection that had a
+// password: after accepting the sign-in when `signedIn`, otherwise without offering AUTH.
+std::string stillNeedsSignInText(const ServerAddress& server, bool signedIn,
+                                 std::string_view reply);
+
+// The server wants a password, and this send has no way to get one (no Credentials).
+std::string noPasswordText(const ServerAddress& server);
+
+// The user cancelled the question for the password: exactly "送信を取り消しました".
+std::string cancelledText();
+
+// libcurl could not be set up for the connection, or failed inside its transfer loop.
+std::string transferSetupText();
+std::string transferInternalText();
+
+// Memory ran out, or another exception with `what` ended the send.
+std::string outOfMemoryText();
+std::string internalErrorText(std::string_view what);
+
+} // namespace fumikura::smtp
