@@ -1,5 +1,7 @@
 #include "PasswordStore.h"
 
+#include "MailSyntax.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
@@ -105,11 +107,10 @@ bool PasswordStore::remove(const QString& key) const {
 }
 
 QString keyringKey(const smtp::Account& account) {
-    const QString host = QString::fromStdString(account.host);
-    const QString shownHost = host.contains(u':') ? u'[' + host + u']' : host;
     const QByteArray login = QByteArray::fromStdString(account.login);
     return QStringLiteral("smtp://") + QString::fromLatin1(QUrl::toPercentEncoding(login)) + u'@' +
-           shownHost + u':' + QString::number(account.port);
+           QString::fromStdString(smtp::bracketedHost(account.host)) + u':' +
+           QString::number(account.port);
 }
 
 } // namespace fumikura
