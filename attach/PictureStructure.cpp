@@ -276,8 +276,10 @@ PictureStructure inspectJpeg(const Bytes& b) {
                 s.damaged = true;
             return s;
         }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            continue; // markers without a segment
+        // Markers without a segment; and FF 00, which is no marker outside a scan: decoders pass
+        // over it as over any stray byte between segments.
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;
         if (!b.has(pos, 2))
             break;
         const quint16 length = b.u16be(pos);

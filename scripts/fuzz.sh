@@ -5,11 +5,12 @@
 # further libFuzzer options may follow the time.
 # Usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer option ...]
 #        scripts/fuzz.sh mime_message 3600 -jobs=2 -workers=2
-# Targets: settings_file recipients mime_message dictionary_address reading_rules
+# Targets: settings_file recipients mime_message dictionary_address reading_rules server_address
+#          picture_header
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if (($# < 1)); then
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1

@@ -16,8 +16,26 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && asciiLowered(text.substr(0, prefix.size())) == prefix;
 }
 
+// `text` with the password of its login part ("smtp://user:password@host": what lies between the
+// first ":" and the last "@" after "://") replaced by "***". Every refusal quotes the text through
+// this, whatever is wrong with it (a space, a control character or a path as much as the password
+// itself), so that the password is never repeated on screen.
+std::string withoutPassword(std::string_view text) {
+    const std::size_t scheme = text.find("://");
+    if (scheme == std::string_view::npos)
+        return std::string(text);
+    const std::size_t start = scheme + 3;
+    const std::size_t at = text.rfind('@');
+    if (at == std::string_view::npos || at < start)
+        return std::string(text);
+    const std::size_t colon = text.find(':', start);
+    if (colon >= at)
+        return std::string(text);
+    return std::string(text.substr(0, colon + 1)) + "***" + std::string(text.substr(at));
+}
+
 Outcome<ServerAddress> refuse(std::string_view text, std::string_view why) {
-    return Outcome<ServerAddress>::failure("送信サーバー名" + utf8::quoted(text) +
+    return Outcome<ServerAddress>::failure("送信サーバー名" + utf8::quoted(withoutPassword(text)) +
                                            std::string(why) +
                                            "「設定」で送信サーバー名を確かめてください。");
 }
@@ -150,13 +168,9 @@ Outcome<ServerAddress> parseServerAddress(std::string_view text) {
                           "ログイン名@smtp.example.jp:587」のように書いてください。");
         }
         const std::string_view userInfo = rest.substr(0, at);
-        if (const std::size_t colon = userInfo.find(':'); colon != std::string_view::npos) {
-            // The error shows the text with the password masked: it must not be repeated.
-            const std::size_t offset = static_cast<std::size_t>(rest.data() - original.data());
-            const std::string masked = std::string(original.substr(0, offset + colon + 1)) + "***" +
-                                       std::string(original.substr(offset + at));
-            return refuse(masked, "にパスワードが含まれています。パスワードは設定に書かず、送信"
-                                  "のときに入力してください（キーリングに保存できます）。");
+        if (userInfo.find(':') != std::string_view::npos) {
+            return refuse(original, "にパスワードが含まれています。パスワードは設定に書かず、送信"
+                                    "のときに入力してください（キーリングに保存できます）。");
         }
         Outcome<std::string> login = decodedLogin(userInfo);
         if (!login)

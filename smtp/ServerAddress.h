@@ -47,7 +47,8 @@ struct ServerAddress {
 // or other control characters, spaces inside, "@" without a scheme ("user@host"), a password in
 // the text ("smtp://user:pw@host": a password is asked for and kept in the keyring, never in the
 // settings), an empty or badly encoded login, paths, queries and fragments, other schemes,
-// non-ASCII host names, ports outside 1..65535, and host names that are not well-formed.
+// non-ASCII host names, ports outside 1..65535, and host names that are not well-formed. The text
+// quotes what was typed with the password, if there is one, shown as "***", whatever the reason.
 Outcome<ServerAddress> parseServerAddress(std::string_view text);
 
 } // namespace fumikura::smtp

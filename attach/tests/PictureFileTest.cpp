@@ -5,6 +5,7 @@
 
 #include "Failure.h"
 #include "PictureFiles.h"
+#include "PictureStructure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,6 +192,28 @@ TEST_F(PictureFileTest, anyCutOrScrambledFileGivesAPictureOrAMessageNeverACrash)
     }
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
+}
+
+TEST_F(PictureFileTest, strayBytesBetweenJpegSegmentsDoNotStopTheLoad) {
+    // Decoders skip bytes between segments, an FF 00 among them (it is no marker outside a
+    // scan), so the header walk must not take it for a segment and its next two bytes for a
+    // length: 0 would be damaged, FFFF past the end, A0 would pass over the frame header.
+    const QByteArray jpeg = encoded(testPicture(16, 8), "jpeg");
+    const qsizetype tables = jpeg.indexOf("\xFF\xDB");
+    ASSERT_GT(tables, 0);
+    for (const QByteArray& stray :
+         {QByteArray("\xFF\x00\x00\x00", 4), QByteArray("\xFF\x00\xFF\xFF", 4),
+          QByteArray("\x00\x00\xFF\x00\x00\xA0", 6)}) {
+        QByteArray bytes = jpeg;
+        bytes.insert(tables, stray);
+        SCOPED_TRACE(stray.toHex().toStdString());
+        const PictureStructure structure = inspectPicture(PictureFormat::Jpeg, bytes);
+        EXPECT_FALSE(structure.damaged);
+        EXPECT_FALSE(structure.truncated);
+        EXPECT_EQ(structure.declaredWidth, 16);
+        EXPECT_EQ(structure.declaredHeight, 8);
+        EXPECT_EQ(failureOf(write(QStringLiteral("stray.jpg"), bytes)).toStdString(), "<loaded>");
+    }
 }
 
 TEST_F(PictureFileTest, picturesDeclaringTooManyPixelsFailBeforeDecoding) {

@@ -99,12 +99,27 @@ TEST(ServerAddress, refusesEverythingElseWithAJapaneseReason) {
 }
 
 TEST(ServerAddress, neverRepeatsAPasswordWrittenIntoTheText) {
-    const Outcome<ServerAddress> parsed =
-        parseServerAddress("smtp://taro:Himitsu%21@smtp.example.jp:587");
-    ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(parsed.error().find("Himitsu"), std::string::npos) << parsed.error();
-    EXPECT_NE(parsed.error().find("smtp://taro:***@smtp.example.jp:587"), std::string::npos)
-        << parsed.error();
+    // Whatever else is wrong with the text, and whichever problem is named first, the password
+    // is shown as "***".
+    const Refused cases[] = {
+        {"smtp://taro:Himitsu%21@smtp.example.jp:587", "パスワードが含まれています"},
+        {"smtp://taro:Himitsu 21@smtp.example.jp:587", "空白"},
+        {"smtp://taro:Himitsu\x01@smtp.example.jp:587", "制御文字"},
+        {"smtp://taro:Himitsuひみつ@smtp.example.jp:587", "全角"},
+        {"smtp://taro:Himitsu/21@smtp.example.jp:587", "「/」"},
+        {"smtp://taro:Himitsu#21@smtp.example.jp:587", "「#」"},
+        {"smtp://taro:Himitsu@smtp.example.jp:587/path", "パス"},
+        {"ftp://taro:Himitsu@smtp.example.jp:587", "「ftp://」"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<ServerAddress> parsed = parseServerAddress(c.text);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
+        EXPECT_EQ(parsed.error().find("Himitsu"), std::string::npos) << parsed.error();
+        EXPECT_NE(parsed.error().find("://taro:***@smtp.example.jp:587"), std::string::npos)
+            << parsed.error();
+    }
 }
 
 TEST(ServerAddress, showsControlCharactersVisiblyInTheError) {
