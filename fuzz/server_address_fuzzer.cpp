@@ -2,7 +2,8 @@
 // the input says how the rest is used:
 // - "T" (and any byte but "P" and "W"): the rest is the server text as it is.
 // - "P": the rest is "scheme\nlogin\nhost\npassword", put together as
-//   "scheme://login:password@host", so that the text surely carries a password.
+//   "scheme://login:password@host" ("login:password@host" for an empty scheme), so that the text
+//   surely carries a password.
 // - "W": the rest is "flags\nscheme\nlogin\nhost\nport", put together as a well-formed text: the
 //   scheme "smtp" or "smtps" in the letter case given (anything else: no scheme), the login
 //   percent-encoded, the host as given (in brackets when it is an IPv6 address), the port as
@@ -17,7 +18,7 @@
 //   "「設定」で送信サーバー名を確かめてください。"; what it quotes is the text as it was typed,
 //   shown with utf8::visible(), with its password, if it carries one, replaced by "***". The
 //   password is what lies between the first ":" and the last "@" of the login part (between
-//   "://" and the last "@").
+//   "://", or the start of a text without one, and the last "@").
 // - The refusal of a text with a password is the same whatever the password's characters are:
 //   each replaced by another of the same kind (control, non-ASCII, "/?#\", other printable; space,
 //   ":" and "@" kept) gives the same text. So no form of the password (as typed, percent-decoded,
@@ -165,12 +166,11 @@ std::optional<std::string> percentDecoded(std::string_view text) {
 }
 
 // Where the password of `text` lies (between the first ":" and the last "@" of the part after
-// the first "://"), as [begin, end); nullopt when it carries none.
+// the first "://", or of the whole text when it has none), as [begin, end); nullopt when it
+// carries none.
 std::optional<std::pair<std::size_t, std::size_t>> passwordSpan(std::string_view text) {
     const std::size_t scheme = text.find("://");
-    if (scheme == std::string_view::npos)
-        return std::nullopt;
-    const std::size_t start = scheme + 3;
+    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
     const std::size_t at = text.rfind('@');
     if (at == std::string_view::npos || at < start)
         return std::nullopt;
@@ -424,8 +424,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto parts = fumikura::fuzz::fields(rest, '\n', 4);
         if (parts.size() < 4)
             return 0;
-        const std::string text = std::string(parts[0]) + "://" + std::string(parts[1]) + ":" +
-                                 std::string(parts[3]) + "@" + std::string(parts[2]);
+        const std::string scheme = parts[0].empty() ? "" : std::string(parts[0]) + "://";
+        const std::string text = scheme + std::string(parts[1]) + ":" + std::string(parts[3]) +
+                                 "@" + std::string(parts[2]);
         FUZZ_CHECK(!checkWithBlanks(text), "text with a password accepted: " + escaped(text));
     } else if (mode == 'W') {
         const auto parts = fumikura::fuzz::fields(rest, '\n', 5);

@@ -16,15 +16,14 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && asciiLowered(text.substr(0, prefix.size())) == prefix;
 }
 
-// `text` with the password of its login part ("smtp://user:password@host": what lies between the
-// first ":" and the last "@" after "://") replaced by "***". Every refusal quotes the text through
-// this, whatever is wrong with it (a space, a control character or a path as much as the password
-// itself), so that the password is never repeated on screen.
+// `text` with the password of its login part ("smtp://user:password@host", or the same without
+// "smtp://": what lies between the first ":" and the last "@" after the "://", if any) replaced
+// by "***". Every refusal quotes the text through this, whatever is wrong with it (a space, a
+// control character, a path or a missing scheme as much as the password itself), so that the
+// password is never repeated on screen.
 std::string withoutPassword(std::string_view text) {
     const std::size_t scheme = text.find("://");
-    if (scheme == std::string_view::npos)
-        return std::string(text);
-    const std::size_t start = scheme + 3;
+    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
     const std::size_t at = text.rfind('@');
     if (at == std::string_view::npos || at < start)
         return std::string(text);

@@ -110,6 +110,7 @@ TEST(ServerAddress, neverRepeatsAPasswordWrittenIntoTheText) {
         {"smtp://taro:Himitsu#21@smtp.example.jp:587", "「#」"},
         {"smtp://taro:Himitsu@smtp.example.jp:587/path", "パス"},
         {"ftp://taro:Himitsu@smtp.example.jp:587", "「ftp://」"},
+        {"taro:Himitsu@smtp.example.jp:587", "「@」"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.text);
@@ -117,7 +118,7 @@ TEST(ServerAddress, neverRepeatsAPasswordWrittenIntoTheText) {
         ASSERT_FALSE(parsed.ok());
         EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
         EXPECT_EQ(parsed.error().find("Himitsu"), std::string::npos) << parsed.error();
-        EXPECT_NE(parsed.error().find("://taro:***@smtp.example.jp:587"), std::string::npos)
+        EXPECT_NE(parsed.error().find("taro:***@smtp.example.jp:587"), std::string::npos)
             << parsed.error();
     }
 }
