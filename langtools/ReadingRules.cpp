@@ -95,7 +95,7 @@ struct Count {
 class Assembler {
 public:
     Assembler(QStringView original, const FoldedText& folded, const std::vector<Morpheme>& ms)
-        : original_(original), folded_(folded), text_(folded.text), ms_(ms) {}
+        : original_(original), folded_(folded), text_(folded.text), ms_(analysersWords(ms)) {}
 
     QString run() {
         QString out;
@@ -104,11 +104,6 @@ public:
         bool afterMonth = false, afterHour = false;
         for (size_t i = 0; i < ms_.size();) {
             const Morpheme& m = ms_[i];
-            // Words out of order or outside the text are not the analyser's: they are skipped.
-            if (m.begin < pos || m.end <= m.begin || m.end > text_.size()) {
-                ++i;
-                continue;
-            }
             out += originalOf(original_, folded_, pos, m.begin);
             if (std::optional<Count> count = countAt(i, afterMonth, afterHour)) {
                 out += count->text;
@@ -129,6 +124,22 @@ public:
     }
 
 private:
+    // The words of `ms` in order and inside the text. Words out of order or outside it are not
+    // the analyser's: they are dropped before anything looks at them, so that a number's end can
+    // never be found in one of them.
+    std::vector<Morpheme> analysersWords(const std::vector<Morpheme>& ms) const {
+        std::vector<Morpheme> words;
+        words.reserve(ms.size());
+        qsizetype pos = 0;
+        for (const Morpheme& m : ms) {
+            if (m.begin < pos || m.end <= m.begin || m.end > text_.size())
+                continue;
+            words.push_back(m);
+            pos = m.end;
+        }
+        return words;
+    }
+
     // The morpheme that ends exactly at `end`, searching from `from`; -1 when `end` falls
     // inside a morpheme or between them.
     long endingAt(size_t from, qsizetype end) const {
@@ -208,7 +219,7 @@ private:
     QStringView original_;
     const FoldedText& folded_;
     const QString& text_;
-    const std::vector<Morpheme>& ms_;
+    const std::vector<Morpheme> ms_;
 };
 
 } // namespace

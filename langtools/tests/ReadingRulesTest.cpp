@@ -251,6 +251,17 @@ TEST(Assemble, wordsOutOfOrderOrOutsideTheTextAreSkipped) {
     EXPECT_EQ(assemble(original, fold(original), words), QStringLiteral("やま1ぽん"));
 }
 
+TEST(Assemble, aNumberNeverEndsInAWordThatIsSkipped) {
+    // 1日 ends where the stray word (-1, 4) ends; the number rules must not take it for the end of
+    // a word, nor go on from there into the stray word over と十.
+    const QString original = QStringLiteral("毎月1日と十");
+    const std::vector<Morpheme> clean = {word(0, 2, "マイツキ"), word(2, 5)};
+    const std::vector<Morpheme> stray = {word(0, 2, "マイツキ"), word(2, 5),
+                                         word(-1, 4, "ヒ", true), word(4, 6, "ネピ", true)};
+    EXPECT_EQ(assemble(original, fold(original), stray), QStringLiteral("まいつき1日と十"));
+    EXPECT_EQ(assemble(original, fold(original), stray), assemble(original, fold(original), clean));
+}
+
 TEST(Assemble, emptyTextGivesEmptyReading) {
     EXPECT_EQ(assemble(QString(), fold(QString()), {}), QString());
 }
