@@ -2,8 +2,9 @@
 // the input says how the rest is used:
 // - "T" (and any byte but "P" and "W"): the rest is the server text as it is.
 // - "P": the rest is "scheme\nlogin\nhost\npassword", put together as
-//   "scheme://login:password@host" ("login:password@host" for an empty scheme), so that the text
-//   surely carries a password.
+//   "scheme://login:password@host", so that the text surely carries a password. (Without a
+//   scheme, "login:password@host" is ambiguous where the password starts with "//": "ab://x@host"
+//   reads as the scheme "ab" and the login "x".)
 // - "W": the rest is "flags\nscheme\nlogin\nhost\nport", put together as a well-formed text: the
 //   scheme "smtp" or "smtps" in the letter case given (anything else: no scheme), the login
 //   percent-encoded, the host as given (in brackets when it is an IPv6 address), the port as
@@ -17,8 +18,8 @@
 //   spaces and tabs. Every other refusal is "送信サーバー名「…」", a reason, and
 //   "「設定」で送信サーバー名を確かめてください。"; what it quotes is the text as it was typed,
 //   shown with utf8::visible(), with its password, if it carries one, replaced by "***". The
-//   password is what lies between the first ":" and the last "@" of the login part (between
-//   "://", or the start of a text without one, and the last "@").
+//   password is what lies between the first ":" and the last "@" of the login part (after the
+//   scheme's "://", or after the leading blanks of a text that starts with no scheme).
 // - The refusal of a text with a password is the same whatever the password's characters are:
 //   each replaced by another of the same kind (control, non-ASCII, "/?#\", other printable; space,
 //   ":" and "@" kept) gives the same text. So no form of the password (as typed, percent-decoded,
@@ -165,12 +166,30 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return out;
 }
 
-// Where the password of `text` lies (between the first ":" and the last "@" of the part after
-// the first "://", or of the whole text when it has none), as [begin, end); nullopt when it
-// carries none.
+// Where the part after the scheme's "://" starts, when `text` (after its leading blanks) starts
+// with a URL scheme: a letter followed by letters, digits, "+", "-" or ".", then "://".
+std::optional<std::size_t> afterScheme(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    std::size_t name = start;
+    const auto schemeChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '-' || c == '.';
+    };
+    while (name < text.size() && schemeChar(text[name]))
+        ++name;
+    const bool letterFirst = name > start && ((text[start] >= 'a' && text[start] <= 'z') ||
+                                              (text[start] >= 'A' && text[start] <= 'Z'));
+    if (letterFirst && text.substr(name, 3) == "://")
+        return name + 3;
+    return std::nullopt;
+}
+
+// Where the password of `text` lies (between the first ":" and the last "@" after the scheme, or
+// in the whole text when it starts with no scheme), as [begin, end); nullopt when it carries none.
 std::optional<std::pair<std::size_t, std::size_t>> passwordSpan(std::string_view text) {
-    const std::size_t scheme = text.find("://");
-    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t start = afterScheme(text).value_or(0);
     const std::size_t at = text.rfind('@');
     if (at == std::string_view::npos || at < start)
         return std::nullopt;
@@ -306,7 +325,14 @@ void checkRefused(std::string_view text, const std::string& error) {
                "error text " + shownError(error) + " for " + shown + " does not quote " +
                    escaped(masked(text)));
 
-    if (const auto span = passwordSpan(text)) {
+    // Without a scheme, a password that starts with "/", "?", "#" or "\\" can become "//" after
+    // "name:", which makes the text a URL with another meaning: "ab://x@host" is the scheme "ab"
+    // and the login "x". Such texts are ambiguous; the others must not depend on the password.
+    const auto span = passwordSpan(text);
+    const bool ambiguous =
+        span && !afterScheme(text) && span->first < span->second &&
+        std::string_view("/?#\\").find(text[span->first]) != std::string_view::npos;
+    if (span && !ambiguous) {
         std::string other(text);
         for (std::size_t i = span->first; i < span->second; ++i)
             other[i] = sameKind(other[i]);
@@ -424,9 +450,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto parts = fumikura::fuzz::fields(rest, '\n', 4);
         if (parts.size() < 4)
             return 0;
-        const std::string scheme = parts[0].empty() ? "" : std::string(parts[0]) + "://";
-        const std::string text = scheme + std::string(parts[1]) + ":" + std::string(parts[3]) +
-                                 "@" + std::string(parts[2]);
+        const std::string text = std::string(parts[0]) + "://" + std::string(parts[1]) + ":" +
+                                 std::string(parts[3]) + "@" + std::string(parts[2]);
         FUZZ_CHECK(!checkWithBlanks(text), "text with a password accepted: " + escaped(text));
     } else if (mode == 'W') {
         const auto parts = fumikura::fuzz::fields(rest, '\n', 5);

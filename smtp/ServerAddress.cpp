@@ -16,14 +16,29 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && asciiLowered(text.substr(0, prefix.size())) == prefix;
 }
 
+// Where the "://" after the URL scheme at the start of `text` is: the scheme is a letter, then
+// letters, digits, "+", "-" and "." (RFC 3986). npos when `text` does not start with one, as in
+// "taro:pa://ss@host", whose "://" is inside a password.
+std::size_t schemeEnd(std::string_view text) {
+    const std::size_t end = text.find("://");
+    if (end == std::string_view::npos || end == 0 || !isAsciiLetter(text.front()))
+        return std::string_view::npos;
+    for (const char c : text.substr(0, end)) {
+        if (!isAsciiAlnum(c) && c != '+' && c != '-' && c != '.')
+            return std::string_view::npos;
+    }
+    return end;
+}
+
 // `text` with the password of its login part ("smtp://user:password@host", or the same without
-// "smtp://": what lies between the first ":" and the last "@" after the "://", if any) replaced
-// by "***". Every refusal quotes the text through this, whatever is wrong with it (a space, a
+// "smtp://": what lies between the first ":" after the scheme and the last "@") replaced by
+// "***". Every refusal quotes the text through this, whatever is wrong with it (a space, a
 // control character, a path or a missing scheme as much as the password itself), so that the
 // password is never repeated on screen.
 std::string withoutPassword(std::string_view text) {
-    const std::size_t scheme = text.find("://");
-    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t first = std::min(text.find_first_not_of(" \t"), text.size());
+    const std::size_t scheme = schemeEnd(text.substr(first));
+    const std::size_t start = scheme == std::string_view::npos ? first : first + scheme + 3;
     const std::size_t at = text.rfind('@');
     if (at == std::string_view::npos || at < start)
         return std::string(text);
@@ -135,17 +150,17 @@ Outcome<ServerAddress> parseServerAddress(std::string_view text) {
     ServerAddress address;
     bool explicitScheme = false;
     std::string_view rest = text;
-    if (const std::size_t schemeEnd = rest.find("://"); schemeEnd != std::string_view::npos) {
-        const std::string scheme = asciiLowered(rest.substr(0, schemeEnd));
+    if (const std::size_t end = schemeEnd(rest); end != std::string_view::npos) {
+        const std::string scheme = asciiLowered(rest.substr(0, end));
         if (scheme != "smtp" && scheme != "smtps") {
-            return refuse(original, "の「" + std::string(rest.substr(0, schemeEnd)) +
+            return refuse(original, "の「" + std::string(rest.substr(0, end)) +
                                         "://」は使えません。「smtp://」か「smtps://」を付けるか、"
                                         "サーバー名だけを入力してください。");
         }
         explicitScheme = true;
         address.implicitTls = scheme == "smtps";
         address.port = address.implicitTls ? submissionsPort : 25;
-        rest.remove_prefix(schemeEnd + 3);
+        rest.remove_prefix(end + 3);
         if (!rest.empty() && rest.back() == '/')
             rest.remove_suffix(1);
     } else if (startsWithNoCase(rest, "smtp:") || startsWithNoCase(rest, "smtps:")) {

@@ -111,6 +111,9 @@ TEST(ServerAddress, neverRepeatsAPasswordWrittenIntoTheText) {
         {"smtp://taro:Himitsu@smtp.example.jp:587/path", "パス"},
         {"ftp://taro:Himitsu@smtp.example.jp:587", "「ftp://」"},
         {"taro:Himitsu@smtp.example.jp:587", "「@」"},
+        {"  taro:Himitsu@smtp.example.jp:587", "「@」"},
+        {" smtp://taro:Himitsu 21@smtp.example.jp:587", "空白"},
+        {"taro:Himitsu://21@smtp.example.jp:587", "「/」"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.text);
