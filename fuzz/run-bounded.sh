@@ -8,6 +8,8 @@ fuzzer=$1 corpus=$2 scratch=$3 runs=$4
 shift 4
 rm -rf "$scratch"
 mkdir -p "$scratch/new" "$scratch/artifacts"
-# -seed fixes the mutations, so that a run that fails fails again the same way.
+# -seed=1 starts every run with the same mutations, but runs still drift apart (libFuzzer also
+# learns from the values the code compares, which differ between processes): a failing run prints
+# its input in the log (as bytes and base64), to be replayed with "<target>_fuzzer <file>".
 exec "$fuzzer" -runs="$runs" -seed=1 -print_final_stats=1 \
     -artifact_prefix="$scratch/artifacts/" "$@" "$scratch/new" "$corpus"

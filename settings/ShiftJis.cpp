@@ -73,6 +73,44 @@ void stopAtEveryUnmappable(const void*, UConverterFromUnicodeArgs*, const UChar*
     // The error code ICU set stays: the conversion ends here.
 }
 
+// The text (in ICU's form) that `bytes` give back, without the control codes turned round.
+QString decodeAsIcu(QByteArrayView bytes) {
+    Converter converter = openConverter();
+    UErrorCode status = U_ZERO_ERROR;
+    QString text(bytes.size(), Qt::Uninitialized);
+    auto* target = reinterpret_cast<UChar*>(text.data());
+    const char* source = bytes.data();
+    ucnv_toUnicode(converter.get(), &target, target + text.size(), &source, source + bytes.size(),
+                   nullptr, true, &status);
+    text.truncate(target - reinterpret_cast<const UChar*>(text.constData()));
+    return text;
+}
+
+// The index of the first character of `icuText` that the code page writes but does not give
+// back: ICU uses its one-way mappings from private-use characters whatever the converter is told
+// (U+F86F is written as 0x8782, which reads back as U+2116 "№"), so the value would be saved as
+// another character. -1 when `bytes`, the text's encoding, give back every character.
+qsizetype firstOneWay(QStringView icuText, QByteArrayView bytes) {
+    if (decodeAsIcu(bytes) == icuText)
+        return -1;
+    // Rare: find the character, one at a time.
+    Converter converter = openConverter();
+    for (qsizetype i = 0; i < icuText.size();) {
+        const qsizetype length = icuText[i].isHighSurrogate() && i + 1 < icuText.size() ? 2 : 1;
+        const QStringView character = icuText.mid(i, length);
+        char encoded[8];
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_resetFromUnicode(converter.get());
+        const int32_t size =
+            ucnv_fromUChars(converter.get(), encoded, sizeof encoded,
+                            reinterpret_cast<const UChar*>(character.data()), length, &status);
+        if (U_SUCCESS(status) && decodeAsIcu(QByteArrayView(encoded, size)) != character)
+            return i;
+        i += length;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString decodeShiftJis(QByteArrayView bytes) {
@@ -108,19 +146,34 @@ bool encodeShiftJis(const QString& text, QByteArray& out, QString* offending) {
     QByteArray bytes(text.size() * 2 + 1, Qt::Uninitialized);
     char* target = bytes.data();
     const auto* source = reinterpret_cast<const UChar*>(icuText.constData());
+    const auto* start = source;
     ucnv_fromUnicode(converter.get(), &target, bytes.data() + bytes.size(), &source,
                      source + icuText.size(), nullptr, true, &status);
+    bytes.truncate(target - bytes.data());
+
+    // What ICU stopped at; it has consumed it.
+    UChar invalid[4];
+    int8_t invalidLength = 0;
     if (U_FAILURE(status)) {
+        invalidLength = sizeof invalid / sizeof invalid[0];
+        UErrorCode ignored = U_ZERO_ERROR;
+        ucnv_getInvalidUChars(converter.get(), invalid, &invalidLength, &ignored);
+    }
+    // The characters before it must come back as they were.
+    const qsizetype converted = (source - start) - invalidLength;
+    if (const qsizetype oneWay = firstOneWay(QStringView(icuText).first(converted), bytes);
+        oneWay >= 0) {
         if (offending) {
-            UChar invalid[4];
-            int8_t length = sizeof invalid / sizeof invalid[0];
-            UErrorCode ignored = U_ZERO_ERROR;
-            ucnv_getInvalidUChars(converter.get(), invalid, &length, &ignored);
-            *offending = QString(reinterpret_cast<const QChar*>(invalid), length);
+            const qsizetype length = text[oneWay].isHighSurrogate() ? 2 : 1;
+            *offending = text.mid(oneWay, length);
         }
         return false;
     }
-    bytes.truncate(target - bytes.data());
+    if (U_FAILURE(status)) {
+        if (offending)
+            *offending = QString(reinterpret_cast<const QChar*>(invalid), invalidLength);
+        return false;
+    }
     out = bytes;
     return true;
 }

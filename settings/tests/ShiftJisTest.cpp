@@ -77,6 +77,10 @@ TEST(ShiftJisEncode, refusesCharactersWithoutACodeAndNamesThem) {
         // Half a surrogate pair, as a damaged paste leaves.
         {QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), QString(QChar(0xD83D))},
         {QString(QChar(0xDE00)), QString(QChar(0xDE00))},
+        // A private-use character that ICU writes as the code of another one (0x8782, "№"),
+        // also when a character without any code comes after it.
+        {QStringLiteral("a\uF86Fb"), QStringLiteral("\uF86F")},
+        {QStringLiteral("\uF86F\uFFBE"), QStringLiteral("\uF86F")},
     };
     for (const Case& c : cases) {
         QByteArray out = "untouched";
