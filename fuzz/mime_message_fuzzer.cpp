@@ -10,7 +10,8 @@
 //
 // Checked for every message built:
 // - Only 7-bit bytes, no NUL, every line ended by CR LF, no line over 76 octets (the builder's
-//   own limit, well under SMTP's 998) but for a line that holds one longer address.
+//   own limit, well under SMTP's 998) but for a line that holds one longer address, and no line
+//   that starts with "From " (an mbox file would take it for the start of a message).
 // - The header holds exactly Date, From, To, Subject, Message-ID, MIME-Version and the MIME
 //   fields of the body, each once and in that order; the parts hold only their MIME fields.
 // - GMime reads back exactly the fields: the subject and display name as given (control
@@ -217,6 +218,8 @@ void checkBytes(const std::string& message, const MessageFields& fields) {
             const std::string_view line = std::string_view(message).substr(lineStart, length);
             FUZZ_CHECK(length <= 998 && (length <= maxHeaderLineLength || isLongAddress(line)),
                        "line of " + std::to_string(length) + " octets: " + escaped(line));
+            FUZZ_CHECK(!line.starts_with("From "),
+                       "line an mbox file takes for a message's start: " + escaped(line));
             lineStart = i + 1;
         }
     }

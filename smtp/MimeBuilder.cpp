@@ -86,19 +86,32 @@ std::string bodyLines(std::string_view body, std::string_view lineBreak) {
     return result;
 }
 
-// Quoted-printable `content` with no line over 76 characters. GMime's encoder writes 77 where a
-// full line ends in white space, which it encodes and follows with a line break or with a soft
-// line break of its own. Such a line is cut with soft line breaks, never inside an "=XX".
-std::string withinLineLength(std::string_view content) {
+// Quoted-printable `content` as it goes on the wire: no line over 76 characters, and none that
+// starts with "From ". GMime's encoder writes 77 where a full line ends in white space, which it
+// encodes and follows with a line break or with a soft line break of its own; such a line is cut
+// with soft line breaks, never inside an "=XX". A line starting with "From " would be taken for
+// the start of the next message in an mbox file, and delivery would write it as ">From "; its
+// "F" goes as "=46", also where the rest of a cut line starts with "From ".
+std::string wireLines(std::string_view content) {
     constexpr std::size_t maxLine = 76;
+    constexpr std::string_view mboxSeparator = "From ";
+    constexpr std::string_view armouredF = "=46";
     std::string out;
     out.reserve(content.size() + content.size() / 64);
     std::size_t start = 0;
     while (start < content.size()) {
         const std::size_t end = std::min(content.find('\n', start), content.size());
         std::string_view line = content.substr(start, end - start);
-        while (line.size() > maxLine) {
-            std::size_t cut = maxLine - 1; // room for the "=" of the soft line break
+        while (true) {
+            std::size_t used = 0;
+            if (line.starts_with(mboxSeparator)) {
+                out += armouredF;
+                line.remove_prefix(1);
+                used = armouredF.size();
+            }
+            if (used + line.size() <= maxLine)
+                break;
+            std::size_t cut = maxLine - used - 1; // room for the "=" of the soft line break
             if (line[cut - 1] == '=')
                 cut -= 1;
             else if (line[cut - 2] == '=')
@@ -146,7 +159,7 @@ Ref<GMimeObject> textPart(std::string_view body) {
             if (!content.ends_with("=\n"))
                 content += "=\n";
         }
-        content = withinLineLength(content);
+        content = wireLines(content);
     } else {
         encoding = GMIME_CONTENT_ENCODING_BASE64;
         content = encoded(bodyLines(body, crlf), encoding);

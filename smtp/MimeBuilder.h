@@ -56,7 +56,9 @@ std::string newMessageId(std::string_view domain);
 // - The body is text/plain; charset=UTF-8 in canonical form: every line break (LF, CR LF or a lone
 //   CR) becomes CR LF, and bytes that are not UTF-8 become U+FFFD. A body of ASCII only is
 //   quoted-printable (readable, and its lines starting with "." reach SMTP as they are, for
-//   libcurl to dot-stuff); any other body is base64. A body without a final line break decodes
+//   libcurl to dot-stuff; a line starting with "From " goes as "=46rom ", so that an mbox file
+//   does not take it for the start of a message and write it as ">From "); any other body is
+//   base64. A body without a final line break decodes
 //   without one. The message never carries 8-bit data: libcurl cannot announce 8BITMIME.
 // - With an attachment: multipart/mixed, the text first, then the file in base64, with
 //   Content-Type's name= (RFC 2047 encoded-words for a non-ASCII name, as common readers expect)

@@ -127,6 +127,44 @@ TEST(BuildMessage, bodiesComeBackWithCrLfLineBreaksAndTheirLastLineAsItWas) {
     }
 }
 
+// A line starting with "From " would be taken for the start of the next message in an mbox file,
+// and delivery would write it as ">From ". Each such line goes as "=46rom ", also where a long
+// line is cut and the rest starts with "From ".
+TEST(BuildMessage, armoursLinesStartingWithFromInQuotedPrintable) {
+    const std::string cut = std::string(75, 'x') + "From there"; // cut after 75 characters
+    const std::string bodies[] = {
+        "From me\n",
+        "Hi\nFrom here on\nFrom\nFrom\tx\nfrom y\n>From z\n",
+        cut,
+        "From " + std::string(69, 'y'), // 76 characters once armoured
+        "From " + std::string(70, 'y'), // 77: cut too
+        cut + "\n" + cut,
+    };
+    Reader reader;
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        MessageFields fields = simpleFields();
+        fields.body = body;
+        const std::string message = built(fields);
+        expectWellFormedBytes(message);
+        const std::size_t bodyStart = message.find("\r\n\r\n") + 4;
+        for (std::size_t start = bodyStart, end; start < message.size(); start = end + 2) {
+            end = message.find("\r\n", start);
+            const std::string line = message.substr(start, end - start);
+            EXPECT_NE(line.rfind("From ", 0), 0u) << line;
+            EXPECT_LE(line.size(), 76u) << line;
+        }
+        if (body.starts_with("From ")) {
+            EXPECT_EQ(message.compare(bodyStart, 7, "=46rom "), 0) << message.substr(bodyStart);
+        }
+        std::string expected = body;
+        for (std::size_t lf = expected.find('\n'); lf != std::string::npos;
+             lf = expected.find('\n', lf + 2))
+            expected.replace(lf, 1, "\r\n");
+        EXPECT_EQ(reader.read(message)["body"].toString(), fromUtf8(expected));
+    }
+}
+
 TEST(BuildMessage, nothingInAFieldAddsAHeaderLine) {
     MessageFields fields = simpleFields();
     fields.subject = "Hi\r\nBcc: victim@example.jp\r\n\r\nbody";
