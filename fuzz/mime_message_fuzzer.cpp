@@ -14,6 +14,9 @@
 //   that starts with "From " (an mbox file would take it for the start of a message).
 // - The header holds exactly Date, From, To, Subject, Message-ID, MIME-Version and the MIME
 //   fields of the body, each once and in that order; the parts hold only their MIME fields.
+// - A subject of ASCII goes as it is, folded only at single spaces, unless readers would decode a
+//   part of it as an encoded-word or it cannot be folded so; a subject of short words between
+//   single spaces always does.
 // - GMime reads back exactly the fields: the subject and display name as given (control
 //   characters as spaces, bytes that are not UTF-8 as U+FFFD; see trimmed() and check() for
 //   where GMime's reading differs), the sender and every recipient, the Message-ID, the body (line
@@ -97,6 +100,47 @@ std::string rawField(std::string_view message, std::string_view name) {
         end = message.find("\r\n", at);
     }
     return value.empty() || value[0] != ' ' ? value : value.substr(1);
+}
+
+// The lines of header field `name` as written, from its name to its last CR LF (not included).
+std::string rawFieldLines(std::string_view message, std::string_view name) {
+    const std::string start = "\r\n" + std::string(name) + ":";
+    const std::size_t at = message.find(start);
+    FUZZ_CHECK(at != std::string_view::npos, "no " + std::string(name) + " field");
+    std::size_t end = message.find("\r\n", at + 2);
+    while (message.compare(end + 2, 1, " ") == 0)
+        end = message.find("\r\n", end + 2);
+    return std::string(message.substr(at + 2, end - at - 2));
+}
+
+// Whether Python's email package or GMime would decode part of `text` as an encoded-word: both
+// take "=?", a charset, "?", B or Q, "?", anything and "?=" for one, also inside a word.
+bool readersDecode(std::string_view text) {
+    const std::size_t last = text.rfind("?=");
+    if (last == std::string_view::npos)
+        return false;
+    for (std::size_t at = text.find("=?"); at < last; at = text.find("=?", at + 1)) {
+        const std::size_t mark = text.find('?', at + 2); // ends the charset
+        if (mark != std::string_view::npos && mark + 3 <= last &&
+            std::string_view("bBqQ").find(text[mark + 1]) != std::string_view::npos &&
+            text[mark + 2] == '?')
+            return true;
+    }
+    return false;
+}
+
+// A subject that was never encoded: short printable ASCII words between single spaces, no "=?".
+bool isPlainSubject(std::string_view text) {
+    std::size_t word = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < ' ' || c > '~' || (c == ' ' && (word == 0 || i + 1 == text.size())))
+            return false;
+        word = c == ' ' ? 0 : word + 1;
+        if (word > 60)
+            return false;
+    }
+    return !text.empty() && text.find("=?") == std::string_view::npos;
 }
 
 // The bytes of the payload of a "Q" encoded-word; nothing when it holds anything but letters,
@@ -398,10 +442,28 @@ void check(const MessageFields& fields) {
     FUZZ_CHECK(words.value_or(subjectField) == expectedSubject,
                "subject " + escaped(fields.subject) + " written as " + escaped(subjectField));
     FUZZ_CHECK(!padded, "padding inside the subject's words: " + escaped(subjectField));
+    if (words) {
+        FUZZ_CHECK(!isPlainSubject(expectedSubject),
+                   "plain subject encoded: " + escaped(fields.subject));
+    } else {
+        // Written as it is: ASCII that no reader decodes, folded only at a single space between
+        // two other characters (readers such as mutt unfold a fold and the white space around it
+        // into one space).
+        FUZZ_CHECK(utf8::isAscii(expectedSubject) && !readersDecode(expectedSubject),
+                   "subject " + escaped(fields.subject) + " written as " + escaped(subjectField));
+        const std::string folded = rawFieldLines(message, "Subject");
+        for (std::size_t at = folded.find("\r\n"); at != std::string::npos;
+             at = folded.find("\r\n", at + 2)) {
+            FUZZ_CHECK(folded[at - 1] != ' ' && folded.compare(at + 2, 1, " ") == 0 &&
+                           at + 3 < folded.size() && folded[at + 3] != ' ',
+                       "subject folded at more than one space: " + escaped(folded));
+        }
+    }
+    // GMime shows a plain subject without the spaces at its ends, as it shows any.
     const std::string subject = text(g_mime_message_get_subject(mail));
-    FUZZ_CHECK(subject == expectedSubject, "subject " + escaped(fields.subject) + " came back as " +
-                                               escaped(subject) + "\nmessage:\n" +
-                                               escaped(message.substr(0, 3000)));
+    FUZZ_CHECK(subject == (words ? expectedSubject : trimmed(expectedSubject)),
+               "subject " + escaped(fields.subject) + " came back as " + escaped(subject) +
+                   "\nmessage:\n" + escaped(message.substr(0, 3000)));
     FUZZ_CHECK(text(g_mime_message_get_message_id(mail)) == fields.messageId, "Message-ID");
 
     const std::string fromField = rawField(message, "From");

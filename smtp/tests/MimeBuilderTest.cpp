@@ -17,6 +17,7 @@ namespace {
 
 using test::expectWellFormedBytes;
 using test::fromUtf8;
+using test::headerFields;
 using test::readBytes;
 using test::readMail;
 using test::writeBytes;
@@ -179,6 +180,36 @@ TEST(BuildMessage, nothingInAFieldAddsAHeaderLine) {
     EXPECT_EQ(mail["subject"].toString(), "Hi  Bcc: victim@example.jp    body");
     EXPECT_EQ(mail["from"][0]["name"].toString(), "Taro  Bcc: victim@example.jp");
     EXPECT_EQ(mail["to"].toArray().size(), 1);
+}
+
+// A subject of plain ASCII goes as it is, whatever its spaces and a "=?" that is no encoded-word:
+// filters count an encoded subject of plain ASCII as a sign of spam. Python's email reads it back
+// with every space but the leading ones, which it drops from any subject.
+TEST(BuildMessage, sendsPlainAsciiSubjectsAsTheyAre) {
+    const struct {
+        std::string subject;
+        std::string read;
+    } cases[] = {
+        {"two  spaces  inside", "two  spaces  inside"},
+        {"  leading and trailing  ", "leading and trailing  "},
+        {"Price =? unknown ?= maybe", "Price =? unknown ?= maybe"},
+        {"Minutes  of the  meeting  on 1  July, with the  figures  for the  second  quarter",
+         "Minutes  of the  meeting  on 1  July, with the  figures  for the  second  quarter"},
+    };
+    Reader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject);
+        MessageFields fields = simpleFields();
+        fields.subject = c.subject;
+        const std::string message = built(fields);
+        expectWellFormedBytes(message);
+        EXPECT_TRUE(headerFields(message).contains(fromUtf8("Subject: " + c.subject)))
+            << message.substr(0, 600);
+        EXPECT_EQ(message.find("=?UTF-8?"), std::string::npos) << message.substr(0, 600);
+        const QJsonObject mail = reader.read(message);
+        EXPECT_EQ(mail["subject"].toString(), fromUtf8(c.read));
+        EXPECT_TRUE(mail["defects"].toArray().isEmpty());
+    }
 }
 
 TEST(BuildMessage, refusesAddressesAndIdentifiersThatCouldBreakTheHeader) {
