@@ -23,18 +23,24 @@
 //   breaks as CR LF, nothing added or lost at its end), the attachment's bytes, its file name from
 //   both Content-Type's name (see nameParameter()) and Content-Disposition's filename, and its
 //   content type (application/octet-stream for one that is not type/subtype or does not fit on a
-//   header line).
+//   header line, and for a text type whose bytes are in no charset the component tells), with the
+//   charset parameter for a text type.
+// - The attachment's charset, told as loadAttachment() tells it, is the one glibc's converters
+//   read the bytes in (UTF-8 first, then SHIFT_JIS, then CP932), and does not change when the
+//   bytes are fed in two pieces.
 
 #include "FuzzCheck.h"
 #include "HeaderEncoding.h"
 #include "MimeBuilder.h"
 #include "Recipients.h"
+#include "TextCharset.h"
 #include "Utf8.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <gmime/gmime.h>
+#include <iconv.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -374,15 +380,66 @@ std::string nameParameter(GMimeObject* object) {
     return *decoded;
 }
 
+// Whether glibc's converter for `charset` reads all of `bytes`.
+bool converts(const char* charset, const std::string& bytes) {
+    const iconv_t converter = iconv_open("UTF-8", charset);
+    FUZZ_CHECK(converter != reinterpret_cast<iconv_t>(-1), std::string("no converter ") + charset);
+    std::string in = bytes;
+    std::string out(bytes.size() * 4 + 4, '\0');
+    char* inPointer = in.data();
+    std::size_t inLeft = in.size();
+    char* outPointer = out.data();
+    std::size_t outLeft = out.size();
+    const bool ok =
+        iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != std::size_t(-1) &&
+        inLeft == 0;
+    iconv_close(converter);
+    return ok;
+}
+
+// The charset of the attachment's bytes as loadAttachment() tells it, checked against glibc's
+// converters (what GMime and mutt decode with) and against the bytes fed in two pieces.
+TextCharset toldCharset(const std::string& data) {
+    const TextCharset whole = detectTextCharset(data);
+    const std::size_t cut = data.empty() ? 0 : std::uint8_t(data[0]) % (data.size() + 1);
+    TextCharsetDetector pieces;
+    pieces.feed(std::string_view(data).substr(0, cut));
+    pieces.feed(std::string_view(data).substr(cut));
+    FUZZ_CHECK(pieces.charset() == whole, "charset changes when the bytes are cut after " +
+                                              std::to_string(cut) + ": " + escaped(data));
+    const bool control = std::any_of(data.begin(), data.end(), [](char c) {
+        return (std::uint8_t(c) < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') ||
+               c == 0x7F;
+    });
+    const TextCharset expected = control ? TextCharset::Unknown
+                                 : g_utf8_validate(data.data(), gssize(data.size()), nullptr)
+                                     ? TextCharset::Utf8
+                                 : converts("SHIFT_JIS", data) ? TextCharset::ShiftJis
+                                 : converts("CP932", data)     ? TextCharset::Windows932
+                                                               : TextCharset::Unknown;
+    FUZZ_CHECK(whole == expected, "charset " + std::string(charsetLabel(whole)) + " for " +
+                                      escaped(data) + ", glibc reads it as " +
+                                      std::string(charsetLabel(expected)));
+    return whole;
+}
+
 void checkAttachment(GMimeObject* object, const Attachment& attachment,
                      const std::string& message) {
     FUZZ_CHECK(GMIME_IS_PART(object), "attachment is not a part");
     GMimePart* part = GMIME_PART(object);
-    // A type that is not type/subtype, or too long for a header line, goes as octet-stream.
-    const std::string type = isContentType(attachment.contentType) &&
-                                     attachment.contentType.size() + 2 <= maxHeaderLineLength
-                                 ? attachment.contentType
-                                 : "application/octet-stream";
+    // A type that is not type/subtype, or too long for a header line, goes as octet-stream; so
+    // does a text type without a charset. A text type has its charset parameter.
+    const bool usable = isContentType(attachment.contentType) &&
+                        attachment.contentType.size() + 2 <= maxHeaderLineLength;
+    const bool isText = usable && isTextType(attachment.contentType);
+    const std::string_view charset = isText ? charsetLabel(attachment.charset) : "";
+    const std::string type = usable && (!isText || !charset.empty()) ? attachment.contentType
+                                                                     : "application/octet-stream";
+    const std::string gotCharset =
+        text(g_mime_object_get_content_type_parameter(object, "charset"));
+    FUZZ_CHECK(gotCharset == charset, "charset " + escaped(gotCharset) + " for " +
+                                          escaped(attachment.contentType) + " in " +
+                                          std::string(charsetLabel(attachment.charset)));
     // GMime gives the type in lower case; the builder passes it as given.
     std::string lowerType = type;
     for (char& c : lowerType)
@@ -576,6 +633,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 attachment.fileName += c;
         attachment.contentType = parts.size() > 5 ? std::string(parts[5]) : std::string();
         attachment.data = parts.size() > 6 ? std::string(parts[6]) : std::string();
+        attachment.charset = toldCharset(attachment.data);
         fields.attachment = std::move(attachment);
     }
     fields.date = {1735689600, 540};

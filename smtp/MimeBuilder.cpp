@@ -197,10 +197,14 @@ void setRawHeader(GMimeObject* object, const char* name, const std::string& rawV
 Ref<GMimeObject> attachmentPart(const Attachment& attachment, const std::string& placeholder) {
     // The type goes into the header as it is, so it has to be a plain "type/subtype" that fits on
     // a line of its own (with a space before it and ";" after it).
-    const std::string type = isContentType(attachment.contentType) &&
-                                     attachment.contentType.size() + 2 <= maxHeaderLineLength
-                                 ? attachment.contentType
-                                 : "application/octet-stream";
+    // A text type goes only with the charset its bytes are in: readers decode text without one as
+    // ASCII (mutt shows "????", others U+FFFD).
+    const bool usable = isContentType(attachment.contentType) &&
+                        attachment.contentType.size() + 2 <= maxHeaderLineLength;
+    const bool text = usable && isTextType(attachment.contentType);
+    const std::string_view charset = text ? charsetLabel(attachment.charset) : std::string_view();
+    const std::string type =
+        usable && (!text || !charset.empty()) ? attachment.contentType : "application/octet-stream";
     const std::size_t slash = type.find('/');
     Ref<GMimePart> part(
         g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str()));
@@ -220,7 +224,13 @@ Ref<GMimeObject> attachmentPart(const Attachment& attachment, const std::string&
     // document" does not fit behind "Content-Type:" and starts the next line.
     constexpr std::string_view contentTypeName = "Content-Type:";
     const bool typeFits = contentTypeName.size() + 1 + type.size() + 1 <= maxHeaderLineLength;
-    std::string contentType = (typeFits ? " " : "\n ") + type + ";\n";
+    std::string contentType = (typeFits ? " " : "\n ") + type + ";";
+    if (!charset.empty()) {
+        const std::string parameter = " charset=" + std::string(charset) + ";";
+        const std::size_t used = (typeFits ? contentTypeName.size() : 0) + 1 + type.size() + 1;
+        contentType += (used + parameter.size() <= maxHeaderLineLength ? "" : "\n") + parameter;
+    }
+    contentType += "\n";
     constexpr std::string_view nameStart = " name=\"";
     if (isPlainFileName(name, maxHeaderLineLength - nameStart.size())) {
         contentType += std::string(nameStart) + name + "\"\n";

@@ -59,12 +59,14 @@ std::string newMessageId(std::string_view domain);
 //   quoted-printable (readable, and its lines starting with "." reach SMTP as they are, for
 //   libcurl to dot-stuff; a line starting with "From " goes as "=46rom ", so that an mbox file
 //   does not take it for the start of a message and write it as ">From "); any other body is
-//   base64. A body without a final line break decodes
-//   without one. The message never carries 8-bit data: libcurl cannot announce 8BITMIME.
-// - With an attachment: multipart/mixed, the text first, then the file in base64, with
-//   Content-Type's name= (RFC 2047 encoded-words for a non-ASCII name, as common readers expect)
-//   and Content-Disposition: attachment with filename*= (RFC 2231, continuations split between
-//   whole characters; a plain filename="…" for short plain ASCII names).
+//   base64. A body without a final line break decodes without one. The message never carries
+//   8-bit data: libcurl cannot announce 8BITMIME.
+// - With an attachment: multipart/mixed, the text first, then the file in base64 (its bytes as
+//   they are); a text type with the charset parameter of Attachment::charset (a text type without
+//   a known charset goes as application/octet-stream); Content-Type's name= (RFC 2047
+//   encoded-words for a non-ASCII name, as common readers expect) and Content-Disposition:
+//   attachment with filename*= (RFC 2231, continuations split between whole characters; a plain
+//   filename="…" for short plain ASCII names).
 // - CR LF line ends only; no line over 998 octets (in fact none over 76 but for such an address).
 Outcome<std::string> buildMessage(const MessageFields& fields);
 
