@@ -49,9 +49,10 @@ std::string newMessageId(std::string_view domain);
 //   fields of the body. Nothing else, and nothing any field's text can add to: control characters
 //   in the subject and display name become spaces, and addresses and the Message-ID are checked
 //   (an address that addressProblem() refuses, or a malformed Message-ID, fails the build).
-// - A Subject of ASCII as it is, folded only at single spaces (unstructuredField()); any other
-//   Subject and a non-ASCII display name as RFC 2047 encoded-words in UTF-8, "B" where no word
-//   but the last needs padding, otherwise "Q" (encodeWords());
+// - A Subject of ASCII as it is, folded only at single spaces, unless readers would decode part
+//   of it as an encoded-word or it cannot be folded so (unstructuredField()); any other Subject
+//   and a non-ASCII display name as RFC 2047 encoded-words in UTF-8, "B" where no word but the
+//   last needs padding, otherwise "Q" (encodeWords());
 //   every header line is at most 76 characters, but for a line that holds a single address too
 //   long for one (an address cannot be folded; it is at most 254 characters).
 // - The body is text/plain; charset=UTF-8 in canonical form: every line break (LF, CR LF or a lone
