@@ -10,27 +10,37 @@
 //
 // Checked for every message built:
 // - Only 7-bit bytes, no NUL, every line ended by CR LF, no line over 76 octets (the builder's
-//   own limit, well under SMTP's 998) but for a line that holds one longer address.
+//   own limit, well under SMTP's 998) but for a line that holds one longer address, and no line
+//   that starts with "From " (an mbox file would take it for the start of a message).
 // - The header holds exactly Date, From, To, Subject, Message-ID, MIME-Version and the MIME
 //   fields of the body, each once and in that order; the parts hold only their MIME fields.
+// - A subject of ASCII goes as it is, folded only at single spaces, unless readers would decode a
+//   part of it as an encoded-word or it cannot be folded so; a subject of short words between
+//   single spaces always does.
 // - GMime reads back exactly the fields: the subject and display name as given (control
 //   characters as spaces, bytes that are not UTF-8 as U+FFFD; see trimmed() and check() for
 //   where GMime's reading differs), the sender and every recipient, the Message-ID, the body (line
 //   breaks as CR LF, nothing added or lost at its end), the attachment's bytes, its file name from
 //   both Content-Type's name (see nameParameter()) and Content-Disposition's filename, and its
 //   content type (application/octet-stream for one that is not type/subtype or does not fit on a
-//   header line).
+//   header line, and for a text type whose bytes are in no charset the component tells), with the
+//   charset parameter for a text type.
+// - The attachment's charset, told as loadAttachment() tells it, is the one glibc's converters
+//   read the bytes in (UTF-8 first, then SHIFT_JIS, then CP932), and does not change when the
+//   bytes are fed in two pieces.
 
 #include "FuzzCheck.h"
 #include "HeaderEncoding.h"
 #include "MimeBuilder.h"
 #include "Recipients.h"
+#include "TextCharset.h"
 #include "Utf8.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <gmime/gmime.h>
+#include <iconv.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +106,47 @@ std::string rawField(std::string_view message, std::string_view name) {
         end = message.find("\r\n", at);
     }
     return value.empty() || value[0] != ' ' ? value : value.substr(1);
+}
+
+// The lines of header field `name` as written, from its name to its last CR LF (not included).
+std::string rawFieldLines(std::string_view message, std::string_view name) {
+    const std::string start = "\r\n" + std::string(name) + ":";
+    const std::size_t at = message.find(start);
+    FUZZ_CHECK(at != std::string_view::npos, "no " + std::string(name) + " field");
+    std::size_t end = message.find("\r\n", at + 2);
+    while (message.compare(end + 2, 1, " ") == 0)
+        end = message.find("\r\n", end + 2);
+    return std::string(message.substr(at + 2, end - at - 2));
+}
+
+// Whether Python's email package or GMime would decode part of `text` as an encoded-word: both
+// take "=?", a charset, "?", B or Q, "?", anything and "?=" for one, also inside a word.
+bool readersDecode(std::string_view text) {
+    const std::size_t last = text.rfind("?=");
+    if (last == std::string_view::npos)
+        return false;
+    for (std::size_t at = text.find("=?"); at < last; at = text.find("=?", at + 1)) {
+        const std::size_t mark = text.find('?', at + 2); // ends the charset
+        if (mark != std::string_view::npos && mark + 3 <= last &&
+            std::string_view("bBqQ").find(text[mark + 1]) != std::string_view::npos &&
+            text[mark + 2] == '?')
+            return true;
+    }
+    return false;
+}
+
+// A subject that was never encoded: short printable ASCII words between single spaces, no "=?".
+bool isPlainSubject(std::string_view text) {
+    std::size_t word = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < ' ' || c > '~' || (c == ' ' && (word == 0 || i + 1 == text.size())))
+            return false;
+        word = c == ' ' ? 0 : word + 1;
+        if (word > 60)
+            return false;
+    }
+    return !text.empty() && text.find("=?") == std::string_view::npos;
 }
 
 // The bytes of the payload of a "Q" encoded-word; nothing when it holds anything but letters,
@@ -217,6 +268,8 @@ void checkBytes(const std::string& message, const MessageFields& fields) {
             const std::string_view line = std::string_view(message).substr(lineStart, length);
             FUZZ_CHECK(length <= 998 && (length <= maxHeaderLineLength || isLongAddress(line)),
                        "line of " + std::to_string(length) + " octets: " + escaped(line));
+            FUZZ_CHECK(!line.starts_with("From "),
+                       "line an mbox file takes for a message's start: " + escaped(line));
             lineStart = i + 1;
         }
     }
@@ -327,15 +380,66 @@ std::string nameParameter(GMimeObject* object) {
     return *decoded;
 }
 
+// Whether glibc's converter for `charset` reads all of `bytes`.
+bool converts(const char* charset, const std::string& bytes) {
+    const iconv_t converter = iconv_open("UTF-8", charset);
+    FUZZ_CHECK(converter != reinterpret_cast<iconv_t>(-1), std::string("no converter ") + charset);
+    std::string in = bytes;
+    std::string out(bytes.size() * 4 + 4, '\0');
+    char* inPointer = in.data();
+    std::size_t inLeft = in.size();
+    char* outPointer = out.data();
+    std::size_t outLeft = out.size();
+    const bool ok =
+        iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != std::size_t(-1) &&
+        inLeft == 0;
+    iconv_close(converter);
+    return ok;
+}
+
+// The charset of the attachment's bytes as loadAttachment() tells it, checked against glibc's
+// converters (what GMime and mutt decode with) and against the bytes fed in two pieces.
+TextCharset toldCharset(const std::string& data) {
+    const TextCharset whole = detectTextCharset(data);
+    const std::size_t cut = data.empty() ? 0 : std::uint8_t(data[0]) % (data.size() + 1);
+    TextCharsetDetector pieces;
+    pieces.feed(std::string_view(data).substr(0, cut));
+    pieces.feed(std::string_view(data).substr(cut));
+    FUZZ_CHECK(pieces.charset() == whole, "charset changes when the bytes are cut after " +
+                                              std::to_string(cut) + ": " + escaped(data));
+    const bool control = std::any_of(data.begin(), data.end(), [](char c) {
+        return (std::uint8_t(c) < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') ||
+               c == 0x7F;
+    });
+    const TextCharset expected = control ? TextCharset::Unknown
+                                 : g_utf8_validate(data.data(), gssize(data.size()), nullptr)
+                                     ? TextCharset::Utf8
+                                 : converts("SHIFT_JIS", data) ? TextCharset::ShiftJis
+                                 : converts("CP932", data)     ? TextCharset::Windows932
+                                                               : TextCharset::Unknown;
+    FUZZ_CHECK(whole == expected, "charset " + std::string(charsetLabel(whole)) + " for " +
+                                      escaped(data) + ", glibc reads it as " +
+                                      std::string(charsetLabel(expected)));
+    return whole;
+}
+
 void checkAttachment(GMimeObject* object, const Attachment& attachment,
                      const std::string& message) {
     FUZZ_CHECK(GMIME_IS_PART(object), "attachment is not a part");
     GMimePart* part = GMIME_PART(object);
-    // A type that is not type/subtype, or too long for a header line, goes as octet-stream.
-    const std::string type = isContentType(attachment.contentType) &&
-                                     attachment.contentType.size() + 2 <= maxHeaderLineLength
-                                 ? attachment.contentType
-                                 : "application/octet-stream";
+    // A type that is not type/subtype, or too long for a header line, goes as octet-stream; so
+    // does a text type without a charset. A text type has its charset parameter.
+    const bool usable = isContentType(attachment.contentType) &&
+                        attachment.contentType.size() + 2 <= maxHeaderLineLength;
+    const bool isText = usable && isTextType(attachment.contentType);
+    const std::string_view charset = isText ? charsetLabel(attachment.charset) : "";
+    const std::string type = usable && (!isText || !charset.empty()) ? attachment.contentType
+                                                                     : "application/octet-stream";
+    const std::string gotCharset =
+        text(g_mime_object_get_content_type_parameter(object, "charset"));
+    FUZZ_CHECK(gotCharset == charset, "charset " + escaped(gotCharset) + " for " +
+                                          escaped(attachment.contentType) + " in " +
+                                          std::string(charsetLabel(attachment.charset)));
     // GMime gives the type in lower case; the builder passes it as given.
     std::string lowerType = type;
     for (char& c : lowerType)
@@ -395,10 +499,28 @@ void check(const MessageFields& fields) {
     FUZZ_CHECK(words.value_or(subjectField) == expectedSubject,
                "subject " + escaped(fields.subject) + " written as " + escaped(subjectField));
     FUZZ_CHECK(!padded, "padding inside the subject's words: " + escaped(subjectField));
+    if (words) {
+        FUZZ_CHECK(!isPlainSubject(expectedSubject),
+                   "plain subject encoded: " + escaped(fields.subject));
+    } else {
+        // Written as it is: ASCII that no reader decodes, folded only at a single space between
+        // two other characters (readers such as mutt unfold a fold and the white space around it
+        // into one space).
+        FUZZ_CHECK(utf8::isAscii(expectedSubject) && !readersDecode(expectedSubject),
+                   "subject " + escaped(fields.subject) + " written as " + escaped(subjectField));
+        const std::string folded = rawFieldLines(message, "Subject");
+        for (std::size_t at = folded.find("\r\n"); at != std::string::npos;
+             at = folded.find("\r\n", at + 2)) {
+            FUZZ_CHECK(folded[at - 1] != ' ' && folded.compare(at + 2, 1, " ") == 0 &&
+                           at + 3 < folded.size() && folded[at + 3] != ' ',
+                       "subject folded at more than one space: " + escaped(folded));
+        }
+    }
+    // GMime shows a plain subject without the spaces at its ends, as it shows any.
     const std::string subject = text(g_mime_message_get_subject(mail));
-    FUZZ_CHECK(subject == expectedSubject, "subject " + escaped(fields.subject) + " came back as " +
-                                               escaped(subject) + "\nmessage:\n" +
-                                               escaped(message.substr(0, 3000)));
+    FUZZ_CHECK(subject == (words ? expectedSubject : trimmed(expectedSubject)),
+               "subject " + escaped(fields.subject) + " came back as " + escaped(subject) +
+                   "\nmessage:\n" + escaped(message.substr(0, 3000)));
     FUZZ_CHECK(text(g_mime_message_get_message_id(mail)) == fields.messageId, "Message-ID");
 
     const std::string fromField = rawField(message, "From");
@@ -511,6 +633,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 attachment.fileName += c;
         attachment.contentType = parts.size() > 5 ? std::string(parts[5]) : std::string();
         attachment.data = parts.size() > 6 ? std::string(parts[6]) : std::string();
+        attachment.charset = toldCharset(attachment.data);
         fields.attachment = std::move(attachment);
     }
     fields.date = {1735689600, 540};

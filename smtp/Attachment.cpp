@@ -2,6 +2,7 @@
 
 #include "Attachment.h"
 
+#include "MailSyntax.h"
 #include "Memory.h"
 #include "Utf8.h"
 
@@ -93,6 +94,11 @@ bool isContentType(std::string_view type) {
            isToken(type.substr(slash + 1));
 }
 
+bool isTextType(std::string_view type) {
+    constexpr std::string_view text = "text/";
+    return type.size() > text.size() && asciiLowered(type.substr(0, text.size())) == text;
+}
+
 std::string guessContentType(std::string_view fileName, std::string_view data) {
     const std::string name(fileName);
     std::string type = mimeTypeGuess(name, data);
@@ -123,6 +129,9 @@ Outcome<Attachment> loadAttachment(const std::string& path) {
 
     Attachment attachment;
     reserveLarge(attachment.data, static_cast<std::size_t>(status.st_size));
+    // The charset is told piece by piece as the file is read, so that a large text file is not
+    // gone through a second time (and a picture is given up on at its first bytes).
+    TextCharsetDetector charset;
     char chunk[1 << 16];
     while (true) {
         const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
@@ -134,12 +143,19 @@ Outcome<Attachment> loadAttachment(const std::string& path) {
         if (count == 0)
             break;
         attachment.data.append(chunk, static_cast<std::size_t>(count));
+        if (!charset.ruledOut())
+            charset.feed(std::string_view(chunk, static_cast<std::size_t>(count)));
     }
 
     const std::size_t slash = path.rfind('/');
     attachment.fileName =
         utf8::sanitized(slash == std::string::npos ? path : path.substr(slash + 1));
     attachment.contentType = guessContentType(attachment.fileName, attachment.data);
+    if (isTextType(attachment.contentType)) {
+        attachment.charset = charset.charset();
+        if (attachment.charset == TextCharset::Unknown)
+            attachment.contentType = std::string(fallbackType);
+    }
     return attachment;
 }
 

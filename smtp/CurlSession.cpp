@@ -2,6 +2,7 @@
 
 #include "Conversation.h"
 #include "FailureTexts.h"
+#include "GreetingName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -225,7 +226,9 @@ private:
         const auto set = [&](CURLoption option, auto value) {
             ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK;
         };
-        const std::string url = server_.url();
+        // The URL's path is the name libcurl gives in EHLO and HELO (GreetingName.h).
+        const std::string url =
+            server_.url() + greetingUrlPath(greetingNameFor(server_.host, server_.port));
         set(CURLOPT_URL, url.c_str());
         set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
         // Straight to the user's server: proxy settings in the environment are meant for the web.

@@ -148,6 +148,62 @@ bool isPlainWord(std::string_view word) {
     return word.find("=?") == std::string_view::npos;
 }
 
+// Whether a reader would decode part of `text` as an encoded-word: "=?", a charset, "?", "B" or
+// "Q", "?", anything, "?=". Python's email package and GMime decode such a run also inside a word
+// or with spaces in it, where RFC 2047 would not see an encoded-word; a "=?" without the rest is
+// read as it is.
+bool looksEncoded(std::string_view text) {
+    for (std::size_t start = text.find("=?"); start != std::string_view::npos;
+         start = text.find("=?", start + 1)) {
+        const std::size_t mark = text.find('?', start + 2); // ends the charset
+        if (mark == std::string_view::npos)
+            return false;
+        if (mark + 2 < text.size() &&
+            std::string_view("BbQq").find(text[mark + 1]) != std::string_view::npos &&
+            text[mark + 2] == '?' && text.find("?=", mark + 3) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// The field "Name: text" for printable ASCII `text`, folded into lines of at most
+// maxHeaderLineLength characters only where a single space stands between two other characters:
+// the space starts the next line, so unfolding gives the text back exactly, also for readers that
+// turn a line break and the white space around it into one space (mutt), and no line is white
+// space only. The first piece of text stays behind "Name: ", where readers look for it. Nothing
+// when the text cannot be folded so.
+std::optional<std::string> plainField(std::string_view name, std::string_view text,
+                                      std::string_view newline) {
+    std::string field(name);
+    field += ": ";
+    std::size_t lineLength = field.size();
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !(text[end] == ' ' && end > 0 && text[end - 1] != ' ' &&
+                                      end + 1 < text.size() && text[end + 1] != ' '))
+            ++end;
+        const std::string_view piece = text.substr(start, end - start);
+        if (first) {
+            first = false;
+        } else if (lineLength + 1 + piece.size() <= maxHeaderLineLength) {
+            field += ' ';
+            lineLength += 1;
+        } else {
+            field += newline;
+            field += ' ';
+            lineLength = 1;
+        }
+        if (lineLength + piece.size() > maxHeaderLineLength)
+            return std::nullopt;
+        field += piece;
+        lineLength += piece.size();
+        start = end + 1;
+    }
+    return field;
+}
+
 // Splits at single spaces; empty when the text is not words separated by single spaces.
 std::vector<std::string> plainWords(std::string_view text) {
     std::vector<std::string> words;
@@ -229,12 +285,14 @@ std::string unstructuredField(std::string_view name, std::string_view text,
     const std::string clean = withoutControls(text);
     if (clean.empty())
         return foldField(name, {}, newline);
-    std::vector<std::string> tokens = plainWords(clean);
-    if (tokens.empty()) {
-        const std::size_t used = name.size() + 2; // "Name: " before the first word
-        tokens = encodeWords(clean, used < maxHeaderLineLength ? maxHeaderLineLength - used : 0);
+    if (utf8::isAscii(clean) && !looksEncoded(clean)) {
+        if (std::optional<std::string> field = plainField(name, clean, newline))
+            return std::move(*field);
     }
-    return foldField(name, tokens, newline);
+    const std::size_t used = name.size() + 2; // "Name: " before the first word
+    return foldField(
+        name, encodeWords(clean, used < maxHeaderLineLength ? maxHeaderLineLength - used : 0),
+        newline);
 }
 
 std::vector<std::string> phraseTokens(std::string_view displayName, std::size_t used) {

@@ -46,9 +46,16 @@ std::string foldField(std::string_view name, const std::vector<std::string>& tok
 
 // The whole field for unstructured text such as the Subject, folded, without a final line break.
 // Control characters (CR, LF, TAB, …) become spaces first, so nothing in `text` can end the field
-// or start another one. Text that is printable ASCII words separated by single spaces, with no
-// word too long for a line and nothing that looks like an encoded-word, stays as it is; any other
-// text is written as encoded-words, so every character (spaces included) comes back exactly.
+// or start another one. Then ASCII text stays as it is, spaces and all, folded only where a single
+// space stands between two other characters (that space starts the next line): unfolding gives
+// every space back, also for readers that turn a fold and the white space around it into one
+// space, and filters do not count an encoded subject of plain ASCII against the message. Readers
+// show any plain subject without the spaces at its ends. Encoded-words are written instead for
+// text that is not ASCII, that holds a run readers would decode as an encoded-word ("=?", a
+// charset, "?B?" or "?Q?", anything, "?="; a "=?" without the rest is read as it is), or that
+// cannot be folded so into lines of maxHeaderLineLength characters with its first piece behind
+// "Name: " (a word too long for a line, a long run of spaces); so every character, spaces
+// included, comes back exactly.
 std::string unstructuredField(std::string_view name, std::string_view text,
                               std::string_view newline = "\r\n");
 

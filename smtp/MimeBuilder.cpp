@@ -86,19 +86,32 @@ std::string bodyLines(std::string_view body, std::string_view lineBreak) {
     return result;
 }
 
-// Quoted-printable `content` with no line over 76 characters. GMime's encoder writes 77 where a
-// full line ends in white space, which it encodes and follows with a line break or with a soft
-// line break of its own. Such a line is cut with soft line breaks, never inside an "=XX".
-std::string withinLineLength(std::string_view content) {
+// Quoted-printable `content` as it goes on the wire: no line over 76 characters, and none that
+// starts with "From ". GMime's encoder writes 77 where a full line ends in white space, which it
+// encodes and follows with a line break or with a soft line break of its own; such a line is cut
+// with soft line breaks, never inside an "=XX". A line starting with "From " would be taken for
+// the start of the next message in an mbox file, and delivery would write it as ">From "; its
+// "F" goes as "=46", also where the rest of a cut line starts with "From ".
+std::string wireLines(std::string_view content) {
     constexpr std::size_t maxLine = 76;
+    constexpr std::string_view mboxSeparator = "From ";
+    constexpr std::string_view armouredF = "=46";
     std::string out;
     out.reserve(content.size() + content.size() / 64);
     std::size_t start = 0;
     while (start < content.size()) {
         const std::size_t end = std::min(content.find('\n', start), content.size());
         std::string_view line = content.substr(start, end - start);
-        while (line.size() > maxLine) {
-            std::size_t cut = maxLine - 1; // room for the "=" of the soft line break
+        while (true) {
+            std::size_t used = 0;
+            if (line.starts_with(mboxSeparator)) {
+                out += armouredF;
+                line.remove_prefix(1);
+                used = armouredF.size();
+            }
+            if (used + line.size() <= maxLine)
+                break;
+            std::size_t cut = maxLine - used - 1; // room for the "=" of the soft line break
             if (line[cut - 1] == '=')
                 cut -= 1;
             else if (line[cut - 2] == '=')
@@ -146,7 +159,7 @@ Ref<GMimeObject> textPart(std::string_view body) {
             if (!content.ends_with("=\n"))
                 content += "=\n";
         }
-        content = withinLineLength(content);
+        content = wireLines(content);
     } else {
         encoding = GMIME_CONTENT_ENCODING_BASE64;
         content = encoded(bodyLines(body, crlf), encoding);
@@ -184,10 +197,14 @@ void setRawHeader(GMimeObject* object, const char* name, const std::string& rawV
 Ref<GMimeObject> attachmentPart(const Attachment& attachment, const std::string& placeholder) {
     // The type goes into the header as it is, so it has to be a plain "type/subtype" that fits on
     // a line of its own (with a space before it and ";" after it).
-    const std::string type = isContentType(attachment.contentType) &&
-                                     attachment.contentType.size() + 2 <= maxHeaderLineLength
-                                 ? attachment.contentType
-                                 : "application/octet-stream";
+    // A text type goes only with the charset its bytes are in: readers decode text without one as
+    // ASCII (mutt shows "????", others U+FFFD).
+    const bool usable = isContentType(attachment.contentType) &&
+                        attachment.contentType.size() + 2 <= maxHeaderLineLength;
+    const bool text = usable && isTextType(attachment.contentType);
+    const std::string_view charset = text ? charsetLabel(attachment.charset) : std::string_view();
+    const std::string type =
+        usable && (!text || !charset.empty()) ? attachment.contentType : "application/octet-stream";
     const std::size_t slash = type.find('/');
     Ref<GMimePart> part(
         g_mime_part_new_with_type(type.substr(0, slash).c_str(), type.substr(slash + 1).c_str()));
@@ -207,7 +224,13 @@ Ref<GMimeObject> attachmentPart(const Attachment& attachment, const std::string&
     // document" does not fit behind "Content-Type:" and starts the next line.
     constexpr std::string_view contentTypeName = "Content-Type:";
     const bool typeFits = contentTypeName.size() + 1 + type.size() + 1 <= maxHeaderLineLength;
-    std::string contentType = (typeFits ? " " : "\n ") + type + ";\n";
+    std::string contentType = (typeFits ? " " : "\n ") + type + ";";
+    if (!charset.empty()) {
+        const std::string parameter = " charset=" + std::string(charset) + ";";
+        const std::size_t used = (typeFits ? contentTypeName.size() : 0) + 1 + type.size() + 1;
+        contentType += (used + parameter.size() <= maxHeaderLineLength ? "" : "\n") + parameter;
+    }
+    contentType += "\n";
     constexpr std::string_view nameStart = " name=\"";
     if (isPlainFileName(name, maxHeaderLineLength - nameStart.size())) {
         contentType += std::string(nameStart) + name + "\"\n";

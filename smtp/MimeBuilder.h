@@ -49,19 +49,25 @@ std::string newMessageId(std::string_view domain);
 //   fields of the body. Nothing else, and nothing any field's text can add to: control characters
 //   in the subject and display name become spaces, and addresses and the Message-ID are checked
 //   (an address that addressProblem() refuses, or a malformed Message-ID, fails the build).
-// - Subject and a non-ASCII display name as RFC 2047 encoded-words in UTF-8, "B" where no word
-//   but the last needs padding, otherwise "Q" (encodeWords());
+// - A Subject of ASCII as it is, folded only at single spaces, unless readers would decode part
+//   of it as an encoded-word or it cannot be folded so (unstructuredField()); any other Subject
+//   and a non-ASCII display name as RFC 2047 encoded-words in UTF-8, "B" where no word but the
+//   last needs padding, otherwise "Q" (encodeWords());
 //   every header line is at most 76 characters, but for a line that holds a single address too
 //   long for one (an address cannot be folded; it is at most 254 characters).
 // - The body is text/plain; charset=UTF-8 in canonical form: every line break (LF, CR LF or a lone
 //   CR) becomes CR LF, and bytes that are not UTF-8 become U+FFFD. A body of ASCII only is
 //   quoted-printable (readable, and its lines starting with "." reach SMTP as they are, for
-//   libcurl to dot-stuff); any other body is base64. A body without a final line break decodes
-//   without one. The message never carries 8-bit data: libcurl cannot announce 8BITMIME.
-// - With an attachment: multipart/mixed, the text first, then the file in base64, with
-//   Content-Type's name= (RFC 2047 encoded-words for a non-ASCII name, as common readers expect)
-//   and Content-Disposition: attachment with filename*= (RFC 2231, continuations split between
-//   whole characters; a plain filename="…" for short plain ASCII names).
+//   libcurl to dot-stuff; a line starting with "From " goes as "=46rom ", so that an mbox file
+//   does not take it for the start of a message and write it as ">From "); any other body is
+//   base64. A body without a final line break decodes without one. The message never carries
+//   8-bit data: libcurl cannot announce 8BITMIME.
+// - With an attachment: multipart/mixed, the text first, then the file in base64 (its bytes as
+//   they are); a text type with the charset parameter of Attachment::charset (a text type without
+//   a known charset goes as application/octet-stream); Content-Type's name= (RFC 2047
+//   encoded-words for a non-ASCII name, as common readers expect) and Content-Disposition:
+//   attachment with filename*= (RFC 2231, continuations split between whole characters; a plain
+//   filename="…" for short plain ASCII names).
 // - CR LF line ends only; no line over 998 octets (in fact none over 76 but for such an address).
 Outcome<std::string> buildMessage(const MessageFields& fields);
 

@@ -167,43 +167,136 @@ TEST(UnstructuredField, keepsPlainAsciiReadableAndFoldsItAtSpaces) {
     EXPECT_EQ(unfolded, "Subject: " + text);
 }
 
-TEST(UnstructuredField, encodesWhatPlainTextWouldLoseOrMisread) {
-    const struct {
-        std::string text;
-        std::string decoded;
-    } cases[] = {
-        {"会議のお知らせ", "会議のお知らせ"},
-        {"  two  spaces ", "  two  spaces "},
-        {"looks like =?UTF-8?B?eA==?= a word", "looks like =?UTF-8?B?eA==?= a word"},
-        {repeated("x", 80), repeated("x", 80)},
-        // Line breaks and other controls become spaces: they could end the field.
-        {"Hello\r\nBcc: victim@example.jp", "Hello  Bcc: victim@example.jp"},
-        {"tab\there", "tab here"},
+// The field unfolded as RFC 5322 unfolds it: each line break taken out.
+std::string unfolded(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field.compare(i, 2, "\r\n") == 0)
+            ++i;
+        else
+            out += field[i];
+    }
+    return out;
+}
+
+// The field unfolded as mutt unfolds it: a line break and the white space around it become one
+// space.
+std::string unfoldedByMutt(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field.compare(i, 2, "\r\n") != 0) {
+            out += field[i];
+            continue;
+        }
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        for (i += 2; i < field.size() && field[i] == ' ';)
+            ++i;
+        out += ' ';
+        --i;
+    }
+    return out;
+}
+
+// The Subject as a reader built on GMime shows it, from a message with this field.
+std::string gmimeSubject(const std::string& field) {
+    g_mime_init();
+    const std::string message = field + "\r\n\r\nbody\r\n";
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(message.data(), message.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* parsed = g_mime_parser_construct_message(parser, nullptr);
+    const char* subject = parsed ? g_mime_message_get_subject(parsed) : nullptr;
+    std::string text = subject ? subject : "(none)";
+    if (parsed)
+        g_object_unref(parsed);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    return text;
+}
+
+std::string trimmedSpaces(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Checks the lines of a folded field: at most 76 characters, each fold a line break before a
+// space, with no line of white space only.
+void expectFoldedLines(const std::string& field) {
+    std::size_t lineStart = 0;
+    for (std::size_t pos = field.find_first_of("\r\n"); pos != std::string::npos;
+         pos = field.find_first_of("\r\n", pos + 3)) {
+        EXPECT_EQ(field.compare(pos, 3, "\r\n "), 0) << field;
+        EXPECT_LE(pos - lineStart, maxHeaderLineLength) << field;
+        EXPECT_NE(field.find_first_not_of(' ', pos + 2), field.find("\r\n", pos + 2)) << field;
+        lineStart = pos + 2;
+    }
+    EXPECT_LE(field.size() - lineStart, maxHeaderLineLength) << field;
+}
+
+// Plain ASCII goes as it is, however its spaces fall and whatever "=?" it holds that readers do not
+// decode: an encoded subject of plain ASCII is a sign of spam to filters (rspamd's
+// SUBJ_EXCESS_BASE64). Folds go only where a single space stands between two words, so unfolding
+// gives every space back, also where a reader turns a fold into one space as mutt does. Readers
+// show a subject without the spaces at its ends (GMime drops both, Python's email the leading
+// ones), as for any message.
+TEST(UnstructuredField, writesPlainAsciiAsItIsFoldedOnlyAtSingleSpaces) {
+    const std::string cases[] = {
+        "  two  spaces ",
+        "trailing  ",
+        "Price =? unknown",
+        "x ?= y =? z",
+        "=?x?=",
+        "=?utf-8?x?abc?=", // not B or Q: no reader decodes it
+        "a=?b",
+        "Hello\r\nBcc: victim@example.jp", // control characters become spaces
+        "tab\there",
+        repeated("Minutes  of the  meeting  ", 5) + "end",
+        std::string(67, 'x') + " tail", // the longest word that fits after "Subject: "
+        "a " + std::string(75, 'y') + " " + std::string(70, 'z'), // a word that fills a line
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::string field = unstructuredField("Subject", c.text);
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string shown = text;
+        for (char& c : shown)
+            c = c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+        const std::string field = unstructuredField("Subject", text);
+        EXPECT_EQ(field.find("=?UTF-8?"), std::string::npos) << field;
+        EXPECT_EQ(unfolded(field), "Subject: " + shown);
+        EXPECT_EQ(unfoldedByMutt(field), "Subject: " + shown);
+        expectFoldedLines(field);
+        EXPECT_EQ(gmimeSubject(field), trimmedSpaces(shown)) << field;
+    }
+    EXPECT_NE(unstructuredField("Subject", cases[9]).find("\r\n"), std::string::npos);
+}
+
+// Encoded-words for text that is not ASCII, for runs that readers decode as encoded-words (Python's
+// email and GMime decode "=?charset?B|Q?…?=" also inside a word or with spaces in it), and for
+// text that cannot be folded at single spaces into lines of 76 characters.
+TEST(UnstructuredField, encodesWhatPlainTextWouldLoseOrMisread) {
+    const std::string cases[] = {
+        "会議のお知らせ",
+        "=?utf-8?q?x?=",
+        "looks like =?UTF-8?B?eA==?= a word",
+        "a=?utf-8?q?x?=b",
+        "see =?foo?Q?a b?= here",
+        repeated("x", 80),
+        std::string(68, 'x') + " tail", // too long to follow "Subject: "
+        "a" + std::string(100, ' ') + "b",
+        repeated("two  spaces  ", 7), // no single space to fold at
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        const std::string field = unstructuredField("Subject", text);
         std::string decoded;
-        std::size_t lineStart = 0;
-        bool plain = false;
         for (std::size_t pos = field.find("=?UTF-8?"); pos != std::string::npos;
              pos = field.find("=?UTF-8?", pos + 1)) {
             const std::size_t end = field.find("?=", pos + 10);
             decoded += decodedWord(field.substr(pos, end + 2 - pos));
         }
-        if (decoded.empty()) {
-            plain = true;
-            decoded = field.substr(std::string("Subject: ").size());
-        }
-        EXPECT_EQ(decoded, c.decoded) << field;
-        // The only line breaks are folds, each followed by a space.
-        for (std::size_t pos = field.find_first_of("\r\n"); pos != std::string::npos;
-             pos = field.find_first_of("\r\n", pos + 3)) {
-            EXPECT_EQ(field.compare(pos, 3, "\r\n "), 0) << field;
-            EXPECT_LE(pos - lineStart, maxHeaderLineLength);
-            lineStart = pos + 2;
-        }
-        EXPECT_FALSE(plain && c.text.find("  ") != std::string::npos);
+        EXPECT_EQ(decoded, text) << field;
+        expectFoldedLines(field);
+        EXPECT_EQ(gmimeSubject(field), text) << field;
     }
 }
 

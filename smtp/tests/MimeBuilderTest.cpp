@@ -2,11 +2,14 @@
 
 #include "HeaderEncoding.h"
 #include "TestSupport.h"
+#include "TextCharset.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -17,6 +20,7 @@ namespace {
 
 using test::expectWellFormedBytes;
 using test::fromUtf8;
+using test::headerFields;
 using test::readBytes;
 using test::readMail;
 using test::writeBytes;
@@ -39,6 +43,29 @@ std::string built(const MessageFields& fields) {
         return {};
     }
     return message.value();
+}
+
+// The text of the message's attachment as GMime decodes it with its charset.
+std::string gmimeAttachmentText(const std::string& message) {
+    g_mime_init();
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(message.data(), message.size());
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* parsed = g_mime_parser_construct_message(parser, nullptr);
+    std::string text = "(no text part)";
+    GMimeObject* root = parsed ? g_mime_message_get_mime_part(parsed) : nullptr;
+    if (root != nullptr && GMIME_IS_MULTIPART(root)) {
+        GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(root), 1);
+        if (GMIME_IS_TEXT_PART(part)) {
+            char* decoded = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
+            text = decoded ? decoded : "(none)";
+            g_free(decoded);
+        }
+    }
+    if (parsed)
+        g_object_unref(parsed);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    return text;
 }
 
 // The built message as Python's email package reads it.
@@ -127,6 +154,44 @@ TEST(BuildMessage, bodiesComeBackWithCrLfLineBreaksAndTheirLastLineAsItWas) {
     }
 }
 
+// A line starting with "From " would be taken for the start of the next message in an mbox file,
+// and delivery would write it as ">From ". Each such line goes as "=46rom ", also where a long
+// line is cut and the rest starts with "From ".
+TEST(BuildMessage, armoursLinesStartingWithFromInQuotedPrintable) {
+    const std::string cut = std::string(75, 'x') + "From there"; // cut after 75 characters
+    const std::string bodies[] = {
+        "From me\n",
+        "Hi\nFrom here on\nFrom\nFrom\tx\nfrom y\n>From z\n",
+        cut,
+        "From " + std::string(69, 'y'), // 76 characters once armoured
+        "From " + std::string(70, 'y'), // 77: cut too
+        cut + "\n" + cut,
+    };
+    Reader reader;
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        MessageFields fields = simpleFields();
+        fields.body = body;
+        const std::string message = built(fields);
+        expectWellFormedBytes(message);
+        const std::size_t bodyStart = message.find("\r\n\r\n") + 4;
+        for (std::size_t start = bodyStart, end; start < message.size(); start = end + 2) {
+            end = message.find("\r\n", start);
+            const std::string line = message.substr(start, end - start);
+            EXPECT_NE(line.rfind("From ", 0), 0u) << line;
+            EXPECT_LE(line.size(), 76u) << line;
+        }
+        if (body.starts_with("From ")) {
+            EXPECT_EQ(message.compare(bodyStart, 7, "=46rom "), 0) << message.substr(bodyStart);
+        }
+        std::string expected = body;
+        for (std::size_t lf = expected.find('\n'); lf != std::string::npos;
+             lf = expected.find('\n', lf + 2))
+            expected.replace(lf, 1, "\r\n");
+        EXPECT_EQ(reader.read(message)["body"].toString(), fromUtf8(expected));
+    }
+}
+
 TEST(BuildMessage, nothingInAFieldAddsAHeaderLine) {
     MessageFields fields = simpleFields();
     fields.subject = "Hi\r\nBcc: victim@example.jp\r\n\r\nbody";
@@ -141,6 +206,36 @@ TEST(BuildMessage, nothingInAFieldAddsAHeaderLine) {
     EXPECT_EQ(mail["subject"].toString(), "Hi  Bcc: victim@example.jp    body");
     EXPECT_EQ(mail["from"][0]["name"].toString(), "Taro  Bcc: victim@example.jp");
     EXPECT_EQ(mail["to"].toArray().size(), 1);
+}
+
+// A subject of plain ASCII goes as it is, whatever its spaces and a "=?" that is no encoded-word:
+// filters count an encoded subject of plain ASCII as a sign of spam. Python's email reads it back
+// with every space but the leading ones, which it drops from any subject.
+TEST(BuildMessage, sendsPlainAsciiSubjectsAsTheyAre) {
+    const struct {
+        std::string subject;
+        std::string read;
+    } cases[] = {
+        {"two  spaces  inside", "two  spaces  inside"},
+        {"  leading and trailing  ", "leading and trailing  "},
+        {"Price =? unknown ?= maybe", "Price =? unknown ?= maybe"},
+        {"Minutes  of the  meeting  on 1  July, with the  figures  for the  second  quarter",
+         "Minutes  of the  meeting  on 1  July, with the  figures  for the  second  quarter"},
+    };
+    Reader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject);
+        MessageFields fields = simpleFields();
+        fields.subject = c.subject;
+        const std::string message = built(fields);
+        expectWellFormedBytes(message);
+        EXPECT_TRUE(headerFields(message).contains(fromUtf8("Subject: " + c.subject)))
+            << message.substr(0, 600);
+        EXPECT_EQ(message.find("=?UTF-8?"), std::string::npos) << message.substr(0, 600);
+        const QJsonObject mail = reader.read(message);
+        EXPECT_EQ(mail["subject"].toString(), fromUtf8(c.read));
+        EXPECT_TRUE(mail["defects"].toArray().isEmpty());
+    }
 }
 
 TEST(BuildMessage, refusesAddressesAndIdentifiersThatCouldBreakTheHeader) {
@@ -329,6 +424,142 @@ TEST(GuessContentType, looksAtTheNameAndTheFirstBytes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(guessContentType(c.name, c.data), c.type) << c.name;
+}
+
+// Text files as users have them: UTF-8, Shift_JIS from Windows (strict, and with code page 932's
+// extensions), and files whose charset cannot be told.
+const std::string utf8Memo = "メモです。①～\n";
+const std::string shiftJisMemo = // "見積書です。ｶﾀｶﾅ 表示\r\n" ("表" ends in 0x5C, a backslash)
+    "\x8C\xA9\x90\xCF\x8F\x91\x82\xC5\x82\xB7\x81"
+    "B\xB6\xC0\xB6\xC5 \x95\\\x8E\xA6\r\n";
+const std::string windows932Memo = "\x87@\xEE\xE0\xED\x95 \x87V \x87\x8A\r\n"; // "①髙﨑 Ⅲ ㈱\r\n"
+const std::string shiftJisCsv = // "品名,数量\r\nりんご,3\r\n"
+    "\x95i\x96\xBC,\x90\x94\x97\xCA\r\n\x82\xE8\x82\xF1\x82\xB2,3\r\n";
+
+TEST(TextCharset, tellsTheCharsetFromAllTheBytesFedInAnyPieces) {
+    const struct {
+        std::string bytes;
+        TextCharset charset;
+    } cases[] = {
+        {"", TextCharset::Utf8},
+        {"plain ASCII\r\n\tand a form feed\f", TextCharset::Utf8},
+        {utf8Memo, TextCharset::Utf8},
+        {"\xEF\xBB\xBF" + utf8Memo, TextCharset::Utf8}, // with a byte order mark
+        {shiftJisMemo, TextCharset::ShiftJis},
+        {shiftJisCsv, TextCharset::ShiftJis},
+        {"\xC0\xAF", TextCharset::ShiftJis}, // an over-long "/" in UTF-8, "ﾀｯ" in Shift_JIS
+        {windows932Memo, TextCharset::Windows932},
+        {shiftJisMemo + "\xF0\x40", TextCharset::Windows932},     // the user-defined area
+        {shiftJisMemo + "\x8C", TextCharset::Unknown},            // cut after a first byte
+        {"\xE3\x83\xA1\xE3", TextCharset::Unknown},               // "メ" and a cut character
+        {"\xED\xA0\x80", TextCharset::Unknown},                   // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", TextCharset::Unknown},               // above U+10FFFF
+        {std::string("\xFF\xFEM\0e\0", 6), TextCharset::Unknown}, // UTF-16
+        {"\x1B$B$3$s$K$A$O\x1B(B", TextCharset::Unknown},         // ISO-2022-JP
+        {"caf\xE9\n", TextCharset::Unknown},                      // ISO-8859-1
+        {"a\x80", TextCharset::Unknown},                          // no character in code page 932
+        {"a\xA0", TextCharset::Unknown},
+        {"a\xFD", TextCharset::Unknown},
+        {"\x87\x5E", TextCharset::Unknown}, // a gap in the NEC special characters
+        {"\x81\xAD", TextCharset::Unknown}, // a gap in JIS X 0208's symbols
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(detectTextCharset(c.bytes), c.charset);
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            TextCharsetDetector detector;
+            detector.feed(std::string_view(c.bytes).substr(0, cut));
+            detector.feed(std::string_view(c.bytes).substr(cut));
+            EXPECT_EQ(detector.charset(), c.charset) << "cut after " << cut << " bytes";
+        }
+        TextCharsetDetector byteByByte;
+        for (const char byte : c.bytes)
+            byteByByte.feed(std::string_view(&byte, 1));
+        EXPECT_EQ(byteByByte.charset(), c.charset);
+    }
+}
+
+// Shift_JIS and code page 932 are what glibc's converters (under GMime, mutt, Claws and Sylpheed)
+// decode, cell by cell; Python's shift_jis and cp932 codecs decode the same cells.
+TEST(TextCharset, agreesWithGlibcOnEverySequenceOfTwoBytes) {
+    const auto decodes = [](const char* charset, const std::string& bytes) {
+        const iconv_t converter = iconv_open("UTF-8", charset);
+        EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << charset;
+        std::string in = bytes;
+        char out[16];
+        char* inPointer = in.data();
+        std::size_t inLeft = in.size();
+        char* outPointer = out;
+        std::size_t outLeft = sizeof out;
+        const bool ok = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) !=
+                            static_cast<std::size_t>(-1) &&
+                        inLeft == 0;
+        iconv_close(converter);
+        return ok;
+    };
+    int extensions = 0;
+    for (int first = 0x80; first <= 0xFF; ++first) {
+        for (int second = -1; second <= 0xFF; ++second) {
+            if (second >= 0 && (second < 0x40 || second == 0x7F))
+                continue; // a control character: no text (see above)
+            std::string bytes(1, static_cast<char>(first));
+            if (second >= 0)
+                bytes += static_cast<char>(second);
+            const TextCharset expected =
+                g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)
+                    ? TextCharset::Utf8
+                : decodes("SHIFT_JIS", bytes) ? TextCharset::ShiftJis
+                : decodes("CP932", bytes)     ? TextCharset::Windows932
+                                              : TextCharset::Unknown;
+            ASSERT_EQ(detectTextCharset(bytes), expected) << testing::PrintToString(bytes);
+            extensions += expected == TextCharset::Windows932;
+        }
+    }
+    EXPECT_GT(extensions, 2000);
+}
+
+// A text file goes with the charset its bytes are in, which Python's email and GMime decode to
+// the characters the sender saw; a file whose charset cannot be told goes as
+// application/octet-stream. The bytes go as they are.
+TEST_F(AttachmentFile, labelsTextWithItsCharsetForReadersToDecode) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* type;
+        const char* charset; // as Python gives it
+        std::string text;    // as readers decode it
+    } cases[] = {
+        {"memo.txt", utf8Memo, "text/plain", "utf-8", utf8Memo},
+        {"ascii.txt", "Hello\r\n", "text/plain", "utf-8", "Hello\r\n"},
+        {"見積.txt", shiftJisMemo, "text/plain", "shift_jis", "見積書です。ｶﾀｶﾅ 表示\r\n"},
+        {"丸数字.txt", windows932Memo, "text/plain", "ms932", "①髙﨑 Ⅲ ㈱\r\n"},
+        {"在庫.csv", shiftJisCsv, "text/csv", "shift_jis", "品名,数量\r\nりんご,3\r\n"},
+        {"utf16.txt", std::string("\xFF\xFEM\0e\0", 6), "application/octet-stream", "", ""},
+        {"latin1.txt", "caf\xE9\n", "application/octet-stream", "", ""},
+    };
+    Reader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(c.name), c.bytes);
+        const Outcome<Attachment> loaded = loadAttachment(path(c.name).toStdString());
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        EXPECT_EQ(loaded->contentType, c.type);
+        MessageFields fields = simpleFields();
+        fields.attachment = loaded.value();
+        const std::string message = built(fields);
+        expectWellFormedBytes(message);
+
+        const QJsonObject attachment = reader.read(message)["attachments"][0].toObject();
+        EXPECT_EQ(attachment["content_type"].toString(), c.type);
+        EXPECT_EQ(readBytes(attachment["saved"].toString()), c.bytes);
+        if (*c.charset == '\0') {
+            EXPECT_TRUE(attachment["charset"].isNull()) << message.substr(0, 1500);
+            continue;
+        }
+        EXPECT_EQ(attachment["charset"].toString(), c.charset);
+        EXPECT_EQ(attachment["text"].toString(), fromUtf8(c.text));
+        EXPECT_EQ(gmimeAttachmentText(message), c.text);
+    }
 }
 
 TEST_F(AttachmentFile, failsNamingTheFileWhenItCannotBeRead) {

@@ -3,6 +3,7 @@
 
 #include "SendMail.h"
 
+#include "GreetingName.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -245,6 +246,71 @@ TEST(SendMail, sendsToEveryRecipientAndIgnoresTheExtraHeaderText) {
     EXPECT_EQ(mail["to"].toArray().size(), 4);
     EXPECT_EQ(mail["from"][0]["name"].toString(), "山田 太郎");
     EXPECT_FALSE(contains(withoutMessageId(readBytes(server.messages().first())), "12345"));
+}
+
+sockaddr_in ipv4(const char* text) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, text, &address.sin_addr);
+    return address;
+}
+
+sockaddr_in6 ipv6(const char* text) {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    ::inet_pton(AF_INET6, text, &address.sin6_addr);
+    return address;
+}
+
+// EHLO and HELO give the host's fully qualified name or, where it has none, the address literal
+// of the local end of the connection (RFC 5321); strict relays refuse a bare host name.
+TEST(GreetingName, isTheFullyQualifiedNameOrElseTheAddressLiteral) {
+    const sockaddr_in v4 = ipv4("192.0.2.7");
+    const sockaddr_in6 v6 = ipv6("2001:db8::7");
+    const sockaddr_in6 mapped = ipv6("::ffff:192.0.2.7");
+    const auto* local4 = reinterpret_cast<const sockaddr*>(&v4);
+    const auto* local6 = reinterpret_cast<const sockaddr*>(&v6);
+    const struct {
+        std::string hostName;
+        const sockaddr* local;
+        const char* name;
+    } cases[] = {
+        {"pc1.example.jp", local4, "pc1.example.jp"},
+        {"PC-1.Example.JP", nullptr, "PC-1.Example.JP"},
+        {"xn--eckwd4c7c.xn--zckzah.jp", local4, "xn--eckwd4c7c.xn--zckzah.jp"},
+        {"vm", local4, "[192.0.2.7]"},
+        {"vm", local6, "[IPv6:2001:db8::7]"},
+        {"vm", reinterpret_cast<const sockaddr*>(&mapped), "[192.0.2.7]"},
+        {"", local4, "[192.0.2.7]"},
+        {"localhost", local4, "[192.0.2.7]"},
+        {"localhost.localdomain", local4, "[192.0.2.7]"},
+        {"vm.localdomain", local4, "[192.0.2.7]"},
+        {"192.168.1.2", local4, "[192.0.2.7]"},
+        {"pc1.example.jp.", local4, "[192.0.2.7]"},
+        {"pc_1.example.jp", local4, "[192.0.2.7]"},
+        {"-pc.example.jp", local4, "[192.0.2.7]"},
+        {"pc..example.jp", local4, "[192.0.2.7]"},
+        {std::string(64, 'a') + ".example.jp", local4, "[192.0.2.7]"},
+        {"パソコン.example.jp", local4, "[192.0.2.7]"},
+        {"vm", nullptr, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(greetingName(c.hostName, c.local), c.name) << c.hostName;
+    EXPECT_EQ(greetingUrlPath("pc1.example.jp"), "/pc1.example.jp");
+    EXPECT_EQ(greetingUrlPath("[IPv6:2001:db8::7]"), "/%5BIPv6%3A2001%3Adb8%3A%3A7%5D");
+    EXPECT_EQ(greetingUrlPath(""), "");
+}
+
+TEST(SendMail, greetsWithAFullyQualifiedNameOrTheAddressLiteral) {
+    for (const QStringList& faults :
+         {QStringList(), QStringList{"--fault", "ehlo=502 5.5.2 EHLO not implemented"}}) {
+        SCOPED_TRACE(faults.join(' ').toStdString());
+        MailServer server(faultyServer(faults));
+        ASSERT_EQ(sendMail(messageTo(server.hostAndPort())), "");
+        const std::string name = server.envelope(0)["ehlo_name"].toString().toStdString();
+        // The server is at 127.0.0.1, and so is the local end of the connection.
+        EXPECT_TRUE(isFullyQualifiedName(name) || name == "[127.0.0.1]") << name;
+    }
 }
 
 TEST(SendMail, usesStartTlsWhenOfferedAndVerifiesTheCertificate) {

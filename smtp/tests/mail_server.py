@@ -3,8 +3,9 @@
 
 Listens on a free port and prints "PORT <n>" on one line once it accepts connections. Stores
 each message it accepts as <dir>/<n>.eml (the bytes after DATA, un-dot-stuffed, as received) with
-<dir>/<n>.json beside it (envelope and whether the session used TLS), and appends a line to
-<dir>/connections for every connection. Runs until it is killed.
+<dir>/<n>.json beside it (envelope, whether the session used TLS, and the name the client gave
+in its last EHLO or HELO), and appends a line to <dir>/connections for every connection. Runs
+until it is killed.
 
 Faults, each for one stage of the conversation (greeting, ehlo, helo, mail, rcpt, data, content,
 eod):
@@ -124,6 +125,7 @@ class Recorder:
                 "rcpt_tos": envelope.rcpt_tos,
                 "mail_options": envelope.mail_options,
                 "tls": self.implicit_tls or server._tls_protocol is not None,
+                "ehlo_name": session.host_name,
                 "authenticated_as": (
                     session.auth_data.login.decode("utf-8", "replace")
                     if session.authenticated

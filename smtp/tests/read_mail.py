@@ -4,7 +4,8 @@
 An independent reader for the sending component's tests: Python's email package with
 policy.default decodes the header fields (RFC 2047 encoded-words, RFC 2231 parameters) and the
 parts. Usage: read_mail.py MESSAGE.eml [FOLDER]; each attachment's decoded bytes are written to
-FOLDER/attachment-<n> when FOLDER is given.
+FOLDER/attachment-<n> when FOLDER is given, and a text attachment's text is given as decoded with
+its charset.
 """
 
 import email
@@ -43,8 +44,14 @@ def main():
                 "filename": part.get_filename(),
                 "name": part.get_param("name"),
                 "content_type": part.get_content_type(),
+                "charset": part.get_content_charset(),
                 "size": len(data),
             }
+            if part.get_content_maintype() == "text":
+                try:
+                    record["text"] = part.get_content()  # decoded with its charset
+                except LookupError:  # a charset Python does not know
+                    record["text"] = None
             if folder:
                 record["saved"] = os.path.join(folder, "attachment-{}".format(len(attachments)))
                 with open(record["saved"], "wb") as out:
