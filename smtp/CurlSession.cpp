@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <curl/curl.h>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <sys/socket.h>
@@ -17,8 +18,13 @@ namespace fumikura::smtp {
 
 namespace {
 
-// The longest pause between two looks at the clock while libcurl waits for the network.
+// The longest pause between two looks at the clock while libcurl waits for the network; shorter
+// when the user watches the send and may cancel it, who is to see it stop at once.
 constexpr int pollIntervalMs = 250;
+constexpr int userPollIntervalMs = 50;
+
+// The shortest time between two reports of the bytes sent (Transport::progress).
+constexpr auto progressInterval = std::chrono::milliseconds(100);
 
 void initCurl() {
     static std::once_flag once;
@@ -110,8 +116,10 @@ public:
 
     ~Session() {
         if (multi_ != nullptr) {
+            // A transfer left unfinished (an exception from a callback) is given up like any
+            // other: taken down on open sockets, libcurl would end the message data.
             if (easy_ != nullptr)
-                curl_multi_remove_handle(multi_, easy_);
+                abandon();
             curl_multi_cleanup(multi_);
         }
         if (easy_ != nullptr)
@@ -128,10 +136,11 @@ public:
             conversation_.startedInTls();
 
         // The multi interface rather than curl_easy_perform(), so that this loop looks at the
-        // conversation's clock between libcurl's steps and can cut the connection at once.
+        // conversation's clock and the user's cancel between libcurl's steps and can cut the
+        // connection at once.
         curl_multi_add_handle(multi_, easy_);
         std::optional<CURLcode> result;
-        while (!result) {
+        while (true) {
             int running = 0;
             if (curl_multi_perform(multi_, &running) != CURLM_OK)
                 return failedWith(transferInternalText());
@@ -139,6 +148,14 @@ public:
             while (CURLMsg* info = curl_multi_info_read(multi_, &left)) {
                 if (info->msg == CURLMSG_DONE)
                     result = info->data.result;
+            }
+            if (callbackError_) {
+                abandon();
+                std::rethrow_exception(callbackError_);
+            }
+            if (!endReleased_ && cancelRequested(transport_)) {
+                abandon();
+                return failedWith(cancelledText());
             }
             if (wantsPasswordFirst()) {
                 // Cut before the message: the next connection signs in first.
@@ -151,6 +168,26 @@ public:
             }
             if (result)
                 break;
+            // Bytes that went while the last reports were held back, as the message stalls.
+            if (reported_.stage == Progress::Stage::Sending)
+                report(Progress::Stage::Sending, false);
+            if (endReached_ && !endReleased_) {
+                // Every byte of the message has gone; the end of data is next. This is the last
+                // moment at which the user can take the mail back.
+                report(Progress::Stage::Sending, true);
+                if (cancelRequested(transport_)) {
+                    abandon();
+                    return failedWith(cancelledText());
+                }
+                endReleased_ = true;
+                conversation_.contentFinished(Clock::now());
+                report(Progress::Stage::Waiting, true);
+                if (curl_easy_pause(easy_, CURLPAUSE_CONT) != CURLE_OK) {
+                    abandon(); // still before the end of data
+                    return failedWith(transferInternalText());
+                }
+                continue;
+            }
             if (conversation_.overdue(Clock::now())) {
                 abandon();
                 const auto [limit, step] = conversation_.expiredWait();
@@ -158,8 +195,11 @@ public:
             }
             const auto untilLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
                 conversation_.limitInForce().second - Clock::now());
-            const int waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-                untilLimit.count() + 1, 1, pollIntervalMs));
+            const int interval = transport_.cancel != nullptr || transport_.progress
+                                     ? userPollIntervalMs
+                                     : pollIntervalMs;
+            const int waitMs = static_cast<int>(
+                std::clamp<std::chrono::milliseconds::rep>(untilLimit.count() + 1, 1, interval));
             curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
         }
         return finished(*result);
@@ -290,8 +330,25 @@ private:
         set(CURLOPT_UPLOAD, 1L);
         set(CURLOPT_READFUNCTION, &Session::onRead);
         set(CURLOPT_READDATA, this);
-        set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message_.size()));
+        // No CURLOPT_INFILESIZE: with a size, libcurl ends the data by itself once it has written
+        // that many bytes (counting the dots it doubles), and onRead() could not hold the end of
+        // data back for a last look at the cancel.
         return ok;
+    }
+
+    // Tells transport_.progress where the send is: always when the stage changes or when
+    // `always`, otherwise at most once every progressInterval.
+    void report(Progress::Stage stage, bool always) {
+        if (!transport_.progress)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (stage == reported_.stage && sent_ == reported_.sent)
+            return; // nothing new
+        if (stage == reported_.stage && !always && now - lastReport_ < progressInterval)
+            return;
+        reported_ = Progress{stage, sent_, message_.size()};
+        lastReport_ = now;
+        transport_.progress(reported_);
     }
 
     // Gives the conversation up: the sockets are shut first, so that the server sees the
@@ -304,17 +361,34 @@ private:
         curl_multi_remove_handle(multi_, easy_);
     }
 
+    // The one place where the message's bytes are taken for libcurl.
     static size_t onRead(char* buffer, size_t size, size_t count, void* data) {
         auto* self = static_cast<Session*>(data);
         // Not one byte of the message on a connection that is to be cut for the sign-in.
         if (self->wantsPasswordFirst())
             return CURL_READFUNC_ABORT;
+        // libcurl asks for more only once it has written what it had: sent_ bytes have gone.
+        // Nothing the report throws may cross libcurl: it is thrown again from run().
+        if (!self->endReleased_) {
+            try {
+                self->report(Progress::Stage::Sending, false);
+            } catch (...) {
+                self->callbackError_ = std::current_exception();
+                return CURL_READFUNC_ABORT;
+            }
+        }
         const std::size_t length = std::min(size * count, self->message_.size() - self->sent_);
+        if (length == 0) {
+            // The end of data follows as soon as this returns 0. The transfer pauses here instead,
+            // so that run() can look at the user's cancel once more before the message is complete.
+            if (!self->endReleased_) {
+                self->endReached_ = true;
+                return CURL_READFUNC_PAUSE;
+            }
+            return 0;
+        }
         std::copy_n(self->message_.data() + self->sent_, length, buffer);
         self->sent_ += length;
-        // libcurl knows the size and does not ask again after the last byte.
-        if (self->sent_ == self->message_.size())
-            self->conversation_.contentFinished(Clock::now());
         return length;
     }
 
@@ -374,6 +448,11 @@ private:
     curl_slist* recipients_ = nullptr;
     std::string sender_;
     std::size_t sent_ = 0;
+    bool endReached_ = false;  // every byte has gone; the transfer waits before the end of data
+    bool endReleased_ = false; // the end of data may go: the mail can no longer be taken back
+    Progress reported_;        // the last report; deliver() has reported Connecting
+    Clock::time_point lastReport_;
+    std::exception_ptr callbackError_; // thrown by transport_.progress inside libcurl's call
     std::vector<curl_socket_t> sockets_;
 };
 

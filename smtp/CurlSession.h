@@ -46,6 +46,13 @@ struct Attempt {
 // or LOGIN, once the server offers AUTH. With `stopWhenAuthOffered`, a connection without a
 // password ends with NeedsPassword, before one byte of the message, as soon as the server offers
 // AUTH inside TLS.
+//
+// Progress and cancel (Transport::progress, Transport::cancel): reports Stage::Sending from the
+// first byte of the message and Stage::Waiting once the end of data may go; looks at the cancel
+// between libcurl's steps, at least every 100 ms. Once the last byte of the message has gone, the
+// transfer pauses before the end of data for one last look: a cancel seen up to then cuts the
+// connection before the final ".", so that the server keeps nothing, and the attempt fails with
+// cancelledText(); after it the send goes on to the server's answer.
 Attempt sendOnConnection(const ServerAddress& server, const Envelope& envelope,
                          std::string_view message, const Transport& transport,
                          const Account& account, const Secret* password, bool stopWhenAuthOffered);

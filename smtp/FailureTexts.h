@@ -84,7 +84,7 @@ std::string stillNeedsSignInText(const ServerAddress& server, bool signedIn,
 // The server wants a password, and this send has no way to get one (no Credentials).
 std::string noPasswordText(const ServerAddress& server);
 
-// The user cancelled the question for the password: exactly "送信を取り消しました".
+// The user cancelled the question for the password, or the send: exactly "送信を取り消しました".
 std::string cancelledText();
 
 // libcurl could not be set up for the connection, or failed inside its transfer loop.

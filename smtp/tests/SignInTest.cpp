@@ -5,6 +5,7 @@
 #include "SendMail.h"
 #include "TestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -241,6 +242,29 @@ TEST(SignIn, aCancelledQuestionEndsTheSend) {
     credentials.answers = {std::nullopt};
     EXPECT_EQ(sendMail(messageTo(serverText(server, options)), trustingWith(credentials)),
               "送信を取り消しました");
+    EXPECT_EQ(credentials.calls, (Calls{"saved", "ask"}));
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_TRUE(server.authAttempts().isEmpty());
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST(SignIn, aSendCancelledWhileThePasswordIsAskedForGoesNoFurther) {
+    // The progress window's cancel pressed while the question is open: the question is answered,
+    // but the connection that would sign in is never made.
+    struct CancellingCredentials : ScriptedCredentials {
+        std::atomic<bool> cancel{false};
+        std::optional<Secret> ask(const Account& account) override {
+            cancel = true;
+            return ScriptedCredentials::ask(account);
+        }
+    };
+    const ServerOptions options = authServer("starttls", {"--auth-required"}, kPassword);
+    MailServer server(options);
+    CancellingCredentials credentials;
+    credentials.answers = {kPassword};
+    Transport transport = trustingWith(credentials);
+    transport.cancel = &credentials.cancel;
+    EXPECT_EQ(sendMail(messageTo(serverText(server, options)), transport), "送信を取り消しました");
     EXPECT_EQ(credentials.calls, (Calls{"saved", "ask"}));
     EXPECT_EQ(server.connections(), 1);
     EXPECT_TRUE(server.authAttempts().isEmpty());
