@@ -231,9 +231,12 @@ private:
         } else if (reply && reply->step == Step::Authentication && reply->code == 535) {
             attempt.result = Attempt::Result::PasswordRefused;
             attempt.error = quotedReply(*reply);
-        } else if (password_ != nullptr && code == CURLE_USE_SSL_FAILED) {
-            // STARTTLS was not offered or was refused: libcurl stopped before AUTH.
-            attempt.error = withoutTlsText(server_);
+        } else if (code == CURLE_USE_SSL_FAILED) {
+            // STARTTLS was not offered or was refused where TLS is required: libcurl stopped
+            // before AUTH and MAIL FROM.
+            attempt.error = notEncryptedText(
+                server_, reply && reply->step == Step::StartTls ? &*reply : nullptr,
+                password_ != nullptr);
         } else if (password_ != nullptr && code == CURLE_LOGIN_DENIED && !reply) {
             attempt.error = mechanismText(server_, conversation_.mechanisms());
         } else {
@@ -273,9 +276,9 @@ private:
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_FORBID_REUSE, 1L);
 
-        // TLS as CurlSession.h states it. CURLUSESSL_ALL with a password: libcurl then stops
-        // before AUTH when the server does not start TLS.
-        const bool tlsRequired = server_.implicitTls || password_ != nullptr;
+        // TLS as CurlSession.h states it. CURLUSESSL_ALL where TLS is required: libcurl then
+        // stops before AUTH and MAIL FROM when the server does not start TLS.
+        const bool tlsRequired = isSubmission(server_, transport_) || password_ != nullptr;
         set(CURLOPT_USE_SSL, static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);

@@ -13,10 +13,13 @@
 // make, and with which password, is deliver()'s (Delivery.h).
 //
 // TLS: smtps is TLS from the first byte. Otherwise STARTTLS is used whenever the server offers
-// it, and a server that does not offer it gets the message in the clear, as mail between servers
-// does; once STARTTLS is under way, a failed handshake or certificate stops the send. A
-// connection with a password requires TLS: it stops before AUTH when TLS does not start, so the
-// password never crosses the network in the clear. The certificate and the host name are always
+// it; once STARTTLS is under way, a failed handshake or certificate stops the send. TLS is
+// required on a submission server (isSubmission() in Delivery.h: smtps, 587 and 465), where the
+// user expects the connection to be encrypted, and on every connection with a password: when the
+// server does not offer STARTTLS (or a network device strips it from the EHLO reply) or refuses
+// it, the send stops before AUTH and MAIL FROM, so that neither the password nor the message
+// crosses the network in the clear. Any other server that does not offer STARTTLS gets the
+// message in the clear, as mail between servers does. The certificate and the host name are always
 // verified (against Transport::caFile instead of the system's authorities when that is set), at
 // TLS 1.2 or later. libcurl's TLS library is OpenSSL (Debian's libcurl4-openssl-dev).
 namespace fumikura::smtp {

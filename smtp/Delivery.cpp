@@ -19,12 +19,12 @@ Account accountFor(const ServerAddress& server, const Envelope& envelope) {
     return account;
 }
 
+} // namespace
+
 bool isSubmission(const ServerAddress& server, const Transport& transport) {
     const std::vector<int>& ports = transport.submissionPorts;
     return server.implicitTls || std::find(ports.begin(), ports.end(), server.port) != ports.end();
 }
-
-} // namespace
 
 bool cancelRequested(const Transport& transport) {
     return transport.cancel != nullptr && transport.cancel->load();

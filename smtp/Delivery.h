@@ -37,6 +37,11 @@ struct Envelope {
 std::string deliver(const ServerAddress& server, const Envelope& envelope, std::string_view message,
                     const Transport& transport);
 
+// Whether `server` is one of mail submission: smtps, or a port in transport.submissionPorts. Such
+// a connection must be encrypted (CurlSession.h), and its kept password is looked up before the
+// first connection.
+bool isSubmission(const ServerAddress& server, const Transport& transport);
+
 // Whether the user has asked through transport.cancel to stop the send.
 bool cancelRequested(const Transport& transport);
 

@@ -181,6 +181,23 @@ std::string withoutTlsText(const ServerAddress& server) {
            server.host + ":587」か「smtps://" + server.host + "」のように指定してください。";
 }
 
+std::string notEncryptedText(const ServerAddress& server, const Reply* refusal, bool withPassword) {
+    std::string text = serverName(server) + "との接続を暗号化（TLS）できなかったため、送信を中止"
+                                            "しました。";
+    text += refusal != nullptr
+                ? "サーバーが暗号化の開始（STARTTLS）を断りました（サーバーの応答: " +
+                      quotedReply(*refusal) + "）。"
+                : std::string("サーバーが暗号化（STARTTLS）に対応していることを示しませんでした。");
+    text += withPassword ? "メールもパスワードも送っていません。" : "メールは送信されていません。";
+    // Mail submission servers offer STARTTLS; one that does not is seldom what it seems.
+    text += "途中のネットワーク機器（ルーターやセキュリティ対策ソフトなど）が暗号化を妨げているか、"
+            "ポート番号がまちがっているおそれがあります。プロバイダーの案内を確かめ、「設定」で送信"
+            "サーバー名を";
+    if (server.port != 587)
+        text += "「" + server.host + ":587」か";
+    return text + "「smtps://" + server.host + "」のように指定してください。";
+}
+
 std::string refusedPasswordText(const ServerAddress& server, std::string_view login,
                                 std::string_view reply, bool typed) {
     std::string text = serverName(server) + "がログイン名" + utf8::quoted(login) +

@@ -66,6 +66,12 @@ std::string connectionFailureText(const ServerAddress& server, const ConnectionF
 // smtps.
 std::string withoutTlsText(const ServerAddress& server);
 
+// The connection had to be encrypted but could not be: the server did not offer STARTTLS, or
+// refused it with `refusal` (nullptr when it was not offered). Nothing was sent, the password
+// neither when there was one (`withPassword`). Names a network device that strips STARTTLS and a
+// wrong port as the likely causes, and points to 587 and smtps.
+std::string notEncryptedText(const ServerAddress& server, const Reply* refusal, bool withPassword);
+
 // The server refused the password of `login` with `reply` (quotedReply()): the one the user
 // `typed`, or else the kept one, which is gone now. Explains how to name a login that differs
 // from the sender's address when `server` names none.

@@ -86,8 +86,9 @@ struct Transport {
 
     // Answers a server that wants a password; not owned; nullptr for none (see sendMail()).
     Credentials* credentials = nullptr;
-    // The ports of mail submission (587, RFC 6409; 465, RFC 8314), where a server is signed in to
-    // before it refuses anything (see sendMail()). Tests name the port of their own server here.
+    // The ports of mail submission (587, RFC 6409; 465, RFC 8314), where the connection must be
+    // encrypted and a server is signed in to before it refuses anything (see sendMail()). Tests
+    // name the port of their own server here.
     std::vector<int> submissionPorts{587, 465};
 
     // Told on the sending thread whenever the stage changes and, while the message goes out, as
@@ -110,6 +111,11 @@ struct Transport {
 // Progress: Transport::progress hears Stage::Connecting once the message is built, before the
 // server's name is resolved; Stage::Sending with sent = 0 once the server has accepted DATA, then
 // with growing `sent` up to `total`; Stage::Waiting once the end of data has been handed over.
+//
+// Encryption: on a submission server (smtps, or a port in Transport::submissionPorts) and
+// whenever a password would be sent, the connection must be encrypted (TLS): a server that does
+// not offer STARTTLS or refuses it gets nothing, and the text says so. Elsewhere STARTTLS is used
+// when offered. See CurlSession.h.
 //
 // Signing in (SMTP AUTH, PLAIN or LOGIN):
 // - The account is the server's host and port and the login of the server text, or else the

@@ -58,6 +58,13 @@ ServerOptions faultyServer(const QStringList& faults) {
     return options;
 }
 
+// A server that offers STARTTLS, with mail_server.py's `faults`.
+ServerOptions startTlsServer(const QStringList& faults) {
+    ServerOptions options = tlsServer("starttls");
+    options.faults = faults;
+    return options;
+}
+
 Transport trusting(const QString& caFile) {
     Transport transport;
     transport.caFile = caFile.toStdString();
@@ -260,6 +267,48 @@ TEST(SendMail, usesTlsFromTheFirstByteForSmtps) {
     EXPECT_EQ(sendMail(messageTo(url), trusting(certificates().caFile)), "");
     ASSERT_EQ(server.messages().size(), 1);
     EXPECT_TRUE(server.envelope(0)["tls"].toBool());
+}
+
+TEST(SendMail, neverSendsInTheClearWhereTheConnectionMustBeEncrypted) {
+    // On a port of submission (the test names its server's port as one).
+    const struct {
+        const char* name;
+        ServerOptions server;
+        const char* refusal; // quoted in the text; empty when STARTTLS was not offered
+    } cases[] = {
+        {"a server without STARTTLS", tlsServer("plain"), ""},
+        {"STARTTLS stripped from the EHLO reply", startTlsServer({"--hide-starttls"}), ""},
+        {"STARTTLS refused", startTlsServer({"--fault", "starttls=454 4.7.0 TLS not available"}),
+         "サーバーの応答: 454 4.7.0 TLS not available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailServer server(c.server);
+        Transport transport = trusting(certificates().caFile);
+        transport.submissionPorts = {server.port()};
+        const std::string error = sendMail(messageTo(server.hostAndPort()), transport);
+        const std::string name = "送信サーバー「" + server.hostAndPort() + "」";
+        for (const std::string& phrase :
+             {name + "との接続を暗号化（TLS）できなかったため", std::string(c.refusal),
+              std::string("メールは送信されていません"), std::string("ネットワーク機器"),
+              std::string("ポート番号"), std::string("「127.0.0.1:587」か「smtps://127.0.0.1」")}) {
+            EXPECT_TRUE(contains(error, phrase.c_str())) << error;
+        }
+        EXPECT_TRUE(server.commands().isEmpty()) << "the server saw MAIL FROM";
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, offThePortsOfSubmissionAServerWithoutStartTlsGetsTheMailInTheClear) {
+    // As mail between servers goes: port 25 and the like, without a password.
+    for (const QStringList& faults :
+         {QStringList{"--hide-starttls"}, QStringList{"--fault", "starttls=454 4.7.0 Not now"}}) {
+        SCOPED_TRACE(faults.join(' ').toStdString());
+        MailServer server(startTlsServer(faults));
+        EXPECT_EQ(sendMail(messageTo(server.hostAndPort()), trusting(certificates().caFile)), "");
+        ASSERT_EQ(server.messages().size(), 1);
+        EXPECT_FALSE(server.envelope(0)["tls"].toBool());
+    }
 }
 
 TEST(SendMail, refusesServersWhoseCertificateItCannotTrust) {

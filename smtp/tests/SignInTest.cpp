@@ -276,12 +276,17 @@ TEST(SignIn, neverSendsThePasswordOnAConnectionWithoutTls) {
         const char* name;
         bool kept;
         Calls calls;
+        const char* why;
     } cases[] = {
         // The server offers AUTH in the clear and refuses the sender with 530: nobody is asked.
-        {"asked for one", false, {}},
-        // A kept password for a submission port goes on the first connection, on which libcurl
-        // is told to require TLS: it stops before AUTH. The password is not at fault: it stays.
-        {"kept one", true, {"saved"}},
+        {"asked for one", false, {}, "暗号化（TLS）されていないため、パスワードを送りませんでした"},
+        // A kept password for a submission port goes on the first connection, which must be
+        // encrypted: libcurl stops before AUTH. The password is not at fault: it stays.
+        {"kept one",
+         true,
+         {"saved"},
+         "暗号化（TLS）できなかったため、送信を中止しました。サーバーが暗号化（STARTTLS）に対応して"
+         "いることを示しませんでした。メールもパスワードも送っていません。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,8 +299,7 @@ TEST(SignIn, neverSendsThePasswordOnAConnectionWithoutTls) {
             transport.submissionPorts = {server.port()};
         }
         const std::string error = sendMail(messageTo(server.hostAndPort()), transport);
-        EXPECT_TRUE(contains(error, "暗号化（TLS）されていないため、パスワードを送りませんでした"))
-            << error;
+        EXPECT_TRUE(contains(error, c.why)) << error;
         EXPECT_TRUE(contains(error, "「127.0.0.1:587」か「smtps://127.0.0.1」")) << error;
         EXPECT_EQ(credentials.calls, c.calls);
         EXPECT_EQ(credentials.kept.has_value(), c.kept);
