@@ -30,6 +30,28 @@ bool isSuccess(int code) {
     return code >= 200 && code < 300;
 }
 
+// Whether `line` starts as an SMTP reply: three digits, then its end, a space or a "-".
+bool startsWithCode(std::string_view line) {
+    if (line.size() < 3 || !isAsciiDigit(line[0]) || !isAsciiDigit(line[1]) ||
+        !isAsciiDigit(line[2]))
+        return false;
+    return line.size() == 3 || line[3] == ' ' || line[3] == '-';
+}
+
+// The service whose first line `line` (not an SMTP reply) is.
+Service serviceOf(std::string_view line) {
+    if (line.starts_with("* "))
+        return Service::Imap;
+    if (line.starts_with("+OK") || line.starts_with("-ERR"))
+        return Service::Pop3;
+    if (line.starts_with("HTTP/"))
+        return Service::Http;
+    // A TLS record: its content type (20 to 23), then the major version 3.
+    if (line.size() >= 2 && line[0] >= 0x14 && line[0] <= 0x17 && line[1] == 0x03)
+        return Service::Tls;
+    return Service::Unknown;
+}
+
 } // namespace
 
 Conversation::Conversation(const Waits& waits, Clock::time_point start)
@@ -72,6 +94,11 @@ void Conversation::commandSent(std::string_view line, Clock::time_point now) {
 
 void Conversation::replyLine(std::string_view line) {
     line = withoutLineEnd(line);
+    if (!lineSeen_) {
+        lineSeen_ = true;
+        if (!startsWithCode(line))
+            otherService_ = serviceOf(line);
+    }
     if (quitting_)
         return; // the reply to QUIT says nothing about the message
     const bool last = line.size() < 4 || line[3] != '-';

@@ -48,6 +48,16 @@ struct Waits {
     std::chrono::seconds quit{5};
 };
 
+// What the server's first line looks like when it is no SMTP greeting: the user has named the
+// port of another service.
+enum class Service {
+    Unknown, // anything else that does not start with a three-digit code
+    Imap,    // "* OK IMAP4rev1 ready", "* PREAUTH …", "* BYE …"
+    Pop3,    // "+OK POP3 ready", "-ERR …"
+    Http,    // "HTTP/1.1 400 Bad Request"
+    Tls,     // a TLS record: the port wants TLS from the first byte
+};
+
 // One complete reply of the server.
 struct Reply {
     int code = 0;            // negative when the line did not start with three digits
@@ -70,7 +80,8 @@ public:
     void commandSent(std::string_view line, Clock::time_point now);
 
     // A line of a reply came in ("250-…" continues the reply, "250 …" ends it). The reply to QUIT
-    // is not looked at.
+    // is not looked at. The first line of all is the greeting: one that does not start with a
+    // three-digit code (and a space, a "-" or its end) comes from another service.
     void replyLine(std::string_view line);
 
     // Some bytes of the message went out at `now`.
@@ -97,6 +108,10 @@ public:
     std::pair<Limit, Step> expiredWait() const;
 
     Step step() const { return step_; }
+
+    // The service the first line came from when it was no SMTP greeting; nothing before the first
+    // line and after an SMTP greeting.
+    std::optional<Service> otherService() const { return otherService_; }
 
     // The reply that failed the conversation: the last one with a code of 400 or more (or none)
     // that no success followed. A refused EHLO that libcurl follows with an accepted HELO is no
@@ -127,6 +142,8 @@ private:
     Clock::time_point lastProgress_;
     bool connected_ = false; // MAIL FROM has gone out: the connection phase is over
     bool quitting_ = false;  // QUIT has gone out
+    bool lineSeen_ = false;  // a line has come in
+    std::optional<Service> otherService_;
     std::optional<std::pair<Limit, Step>> expired_;
     bool tlsActive_ = false;
     bool helloTls_ = false;       // the last EHLO reply came inside TLS

@@ -153,6 +153,10 @@ public:
                 abandon();
                 std::rethrow_exception(callbackError_);
             }
+            if (cut_ != Cut::None) {
+                abandon();
+                return cutShort();
+            }
             if (!endReleased_ && cancelRequested(transport_)) {
                 abandon();
                 return failedWith(cancelledText());
@@ -339,6 +343,34 @@ private:
         return ok;
     }
 
+    // Why the session cut the connection from inside one of libcurl's calls, before libcurl could
+    // send what it would send next.
+    enum class Cut {
+        None,
+        WrongService, // the first line was no SMTP greeting
+    };
+
+    // Shuts the sockets at once, from inside libcurl's call: whatever libcurl writes next fails.
+    // run() takes the transfer down once libcurl has returned.
+    void cut(Cut why) {
+        if (cut_ != Cut::None)
+            return;
+        cut_ = why;
+        for (const curl_socket_t socket : sockets_)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+
+    // How a connection cut by cut() ended.
+    Attempt cutShort() const {
+        switch (cut_) {
+        case Cut::WrongService:
+            return failedWith(wrongServiceText(server_, *conversation_.otherService()));
+        case Cut::None:
+            break;
+        }
+        return failedWith(transferInternalText());
+    }
+
     // Tells transport_.progress where the send is: always when the stage changes or when
     // `always`, otherwise at most once every progressInterval.
     void report(Progress::Stage stage, bool always) {
@@ -404,6 +436,9 @@ private:
             break;
         case CURLINFO_HEADER_IN:
             self->conversation_.replyLine(bytes);
+            // libcurl would wait for a greeting that never comes, to the end of the wait.
+            if (self->conversation_.otherService())
+                self->cut(Cut::WrongService);
             break;
         case CURLINFO_DATA_OUT:
             self->conversation_.contentSent(Clock::now());
@@ -456,6 +491,7 @@ private:
     Progress reported_;        // the last report; deliver() has reported Connecting
     Clock::time_point lastReport_;
     std::exception_ptr callbackError_; // thrown by transport_.progress inside libcurl's call
+    Cut cut_ = Cut::None;
     std::vector<curl_socket_t> sockets_;
 };
 

@@ -41,6 +41,38 @@ std::string port25Hint(const ServerAddress& server) {
            server.host + ":587」のように指定してください。";
 }
 
+// The service of a port for receiving mail, or nothing.
+const char* receivingService(int port) {
+    switch (port) {
+    case 143:
+    case 993:
+        return "IMAP";
+    case 110:
+    case 995:
+        return "POP3";
+    default:
+        return nullptr;
+    }
+}
+
+// What to type instead of a port that serves no SMTP; `orElse` names one more choice.
+std::string sendingPortAdvice(const ServerAddress& server, const std::string& orElse = {}) {
+    return "ポート 143 と 993（IMAP）、110 と 995（POP3）はメールを受信するためのものです。プロバイ"
+           "ダーの案内で送信（SMTP）サーバーの名前とポート番号を確かめ、「設定」で送信サーバー名を"
+           "「" +
+           server.host + ":587」か「smtps://" + server.host + "」" + orElse +
+           "のように指定してください。";
+}
+
+// A greeting that never came on a port for receiving mail, which waits in silence.
+std::string receivingPortHint(const ServerAddress& server, Step step) {
+    const char* service = receivingService(server.port);
+    if (service == nullptr || step != Step::Greeting)
+        return {};
+    return "ポート " + std::to_string(server.port) + " はメールの受信（" + service +
+           "）に使うもので、送信には使えません。" + sendingPortAdvice(server);
+}
+
 std::string certificateText(const ServerAddress& server, CertificateProblem problem) {
     std::string why;
     switch (problem) {
@@ -125,7 +157,7 @@ std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit l
     case Limit::Connect:
         return serverName(server) + "に " + seconds(waits.connect) +
                "以内に接続できませんでした（" + stepName(step) + "で止まりました）。" +
-               port25Hint(server);
+               port25Hint(server) + receivingPortHint(server, step);
     case Limit::Reply:
         return serverName(server) + "から " + seconds(waits.reply) +
                "待っても応答がありませんでした（" + stepName(step) +
@@ -164,12 +196,43 @@ std::string connectionFailureText(const ServerAddress& server, const ConnectionF
         // Once the message has gone out, the server may have taken it before the line dropped.
         return serverName(server) + "との接続が途中で切れました（" + stepName(step) + "）。" +
                (step == Step::DataEnd ? "メールが届いたかどうかは分かりません。"
-                                      : "メールは送信されていません。");
+                                      : "メールは送信されていません。") +
+               receivingPortHint(server, step);
     case Kind::Other:
         break;
     }
     return serverName(server) + "への送信に失敗しました（" + stepName(step) +
            "、libcurl のエラー " + std::to_string(failure.libraryCode) + "）。";
+}
+
+std::string wrongServiceText(const ServerAddress& server, Service service) {
+    std::string what;
+    switch (service) {
+    case Service::Imap:
+        what = "（メールを受信する IMAP のサーバーが応答しました）";
+        break;
+    case Service::Pop3:
+        what = "（メールを受信する POP3 のサーバーが応答しました）";
+        break;
+    case Service::Http:
+        what = "（ウェブ（HTTP）のサーバーが応答しました）";
+        break;
+    case Service::Tls:
+        what = "（最初から暗号化（TLS）で話すサーバーが応答しました）";
+        break;
+    case Service::Unknown:
+        break;
+    }
+    // A port that wants TLS from the first byte may be one of submission over TLS on a port of
+    // the provider's own.
+    const std::string orElse =
+        service == Service::Tls && !receivingService(server.port)
+            ? "（このポートが最初から暗号化する送信用のポートなら「smtps://" + server.display() +
+                  "」）"
+            : std::string();
+    return serverName(server) +
+           "に接続しましたが、このポートはメール送信（SMTP）のサーバーではありません" + what +
+           "。メールは送信されていません。" + sendingPortAdvice(server, orElse);
 }
 
 std::string withoutTlsText(const ServerAddress& server) {

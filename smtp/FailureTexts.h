@@ -29,7 +29,9 @@ std::string quotedReply(const Reply& reply);
 // TO, says whether the failure is temporary (4xx), and quotes the reply.
 std::string replyText(const ServerAddress& server, const Reply& reply);
 
-// The wait under `limit` ran out at `step`; `waits` gives the seconds the text names.
+// The wait under `limit` ran out at `step`; `waits` gives the seconds the text names. A greeting
+// that never came on a port of receiving (110, 143, 993, 995) is explained as wrongServiceText()
+// explains it: those servers wait for TLS, or for the client, in silence.
 std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step);
 
 // Why the server's certificate was not accepted.
@@ -58,9 +60,15 @@ struct ConnectionFailure {
 };
 
 // The connection failed with `failure` at `step`. Off port 25 nothing more; on port 25 a failed
-// connection also points to port 587, which providers leave open.
+// connection also points to port 587, which providers leave open. A connection dropped before the
+// greeting on a port of receiving is explained as in timeoutText().
 std::string connectionFailureText(const ServerAddress& server, const ConnectionFailure& failure,
                                   Step step);
+
+// The server's first line was no SMTP greeting but `service`'s: the user named the port of another
+// service. Says that this port is no SMTP server, that IMAP's 143 and 993 and POP3's 110 and 995
+// are for receiving, and what to type instead (587 or smtps).
+std::string wrongServiceText(const ServerAddress& server, Service service);
 
 // The server wants a password, but the connection has no TLS: none was sent. Points to 587 and
 // smtps.

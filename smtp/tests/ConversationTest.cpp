@@ -117,6 +117,40 @@ TEST(Conversation, theFailingReplyIsTheLastOneNoSuccessFollowed) {
     }
 }
 
+TEST(Conversation, aFirstLineWithoutAReplyCodeComesFromAnotherService) {
+    const struct {
+        std::string_view greeting;
+        std::optional<Service> service;
+    } cases[] = {
+        {"220 mail.example.jp ESMTP ready", std::nullopt},
+        {"220-mail.example.jp", std::nullopt},
+        {"220", std::nullopt},
+        {"554 5.3.2 No service here", std::nullopt}, // SMTP, though it refuses
+        {"* OK [CAPABILITY IMAP4rev1] Dovecot ready.", Service::Imap},
+        {"* BYE Too many connections", Service::Imap},
+        {"+OK Dovecot ready.", Service::Pop3},
+        {"-ERR [SYS/TEMP] Try later", Service::Pop3},
+        {"HTTP/1.1 400 Bad Request", Service::Http},
+        {std::string_view("\x16\x03\x03\x00\x5a\x02", 6), Service::Tls},
+        {std::string_view("\x15\x03\x01\x00\x02\x02", 6), Service::Tls}, // an alert
+        {"2200 not quite", Service::Unknown},
+        {"SSH-2.0-OpenSSH_9.2", Service::Unknown},
+        {"", Service::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.greeting);
+        Conversation conversation(usual, t0);
+        EXPECT_FALSE(conversation.otherService());
+        conversation.replyLine(std::string(c.greeting) + "\r\n");
+        EXPECT_EQ(conversation.otherService(), c.service);
+    }
+
+    // Only the first line counts.
+    Conversation conversation(usual, t0);
+    play(conversation, {"< 220 hi", "> EHLO c", "< * OK this is no greeting"});
+    EXPECT_FALSE(conversation.otherService());
+}
+
 TEST(Conversation, knowsWhenTheConnectionIsInsideTlsAndAuthIsOfferedThere) {
     const struct {
         const char* name;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -139,6 +140,47 @@ bool somethingListensOnPort25() {
     ::close(fd);
     return listening;
 }
+
+// A server of another kind on 127.0.0.1, as a user may name by mistake: greets the first
+// connection with `greeting` and then reads until the client goes.
+class OtherServer {
+public:
+    explicit OtherServer(std::string greeting) : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("the scripted server cannot listen");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, greeting = std::move(greeting)] {
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            ::send(connection, greeting.data(), greeting.size(), MSG_NOSIGNAL);
+            char buffer[512];
+            while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
+            }
+            ::close(connection);
+        });
+    }
+    ~OtherServer() {
+        ::shutdown(listener_, SHUT_RDWR); // ends an accept() that is still waiting
+        thread_.join();
+        ::close(listener_);
+    }
+    OtherServer(const OtherServer&) = delete;
+    OtherServer& operator=(const OtherServer&) = delete;
+
+    std::string hostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int listener_;
+    int port_ = 0;
+    std::thread thread_;
+};
 
 TEST(SendMail, deliversSubjectsAndBodiesOfEveryLengthAndKindExactly) {
     const QString source = QStringLiteral("会議のお知らせ ①～ｶﾀｶﾅ 𠮷野家 😀 Meeting at 10:00 "
@@ -466,6 +508,37 @@ TEST(SendMail, leavesNoMessageAtTheServerWhenItGivesUp) {
             std::this_thread::sleep_for(100ms);
         EXPECT_EQ(server.closedConnections(), 1) << "the server never saw the connection end";
         EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, recognisesAServerOfAnotherKindFromItsFirstLine) {
+    const struct {
+        std::string greeting;
+        const char* what;
+    } cases[] = {
+        {"* OK [CAPABILITY IMAP4rev1] ready\r\n", "IMAP のサーバーが応答しました"},
+        {"+OK POP3 server ready\r\n", "POP3 のサーバーが応答しました"},
+        {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", "ウェブ（HTTP）"},
+        // A TLS server's first flight, as on a port that wants TLS from the first byte: a
+        // ServerHello record whose length happens to be a line feed, as some byte of the
+        // certificates that follow always is.
+        {std::string("\x16\x03\x03\x00\x0a\x02\x00\x00\x06\x03\x03\x8f\x1e\xa4\x27", 15),
+         "最初から暗号化（TLS）で話すサーバー"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OtherServer server(c.greeting);
+        // A greeting that is not recognised ends with the time-out text instead.
+        const std::string error = sendMail(messageTo(server.hostAndPort()), impatient());
+        const std::string name = "送信サーバー「" + server.hostAndPort() + "」";
+        for (const std::string& phrase :
+             {name + "に接続しましたが、このポートはメール送信（SMTP）のサーバーではありません",
+              std::string(c.what), std::string("メールは送信されていません"),
+              std::string("143 と 993（IMAP）、110 と 995（POP3）はメールを受信するためのもの"),
+              std::string("「127.0.0.1:587」か「smtps://127.0.0.1」")}) {
+            EXPECT_TRUE(contains(error, phrase.c_str())) << error;
+        }
+        EXPECT_FALSE(contains(error, "OK")) << "the other server's line is quoted: " << error;
     }
 }
 
