@@ -129,6 +129,11 @@ void Conversation::replyLine(std::string_view line) {
         if (isSuccess(code))
             signedIn_ = true;
     }
+    if (step_ == Step::RcptTo) {
+        ++recipientsAnswered_;
+        if (code >= 400 || code < 100)
+            refusedRecipients_.push_back(reply);
+    }
     if (code >= 400 || code < 100)
         failingReply_ = std::move(reply);
     else

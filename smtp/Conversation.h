@@ -109,6 +109,11 @@ public:
 
     Step step() const { return step_; }
 
+    // The replies to RCPT TO so far, and those of them that refused their recipient (a code of 400
+    // or more), oldest first.
+    std::size_t recipientsAnswered() const { return recipientsAnswered_; }
+    const std::vector<Reply>& refusedRecipients() const { return refusedRecipients_; }
+
     // The service the first line came from when it was no SMTP greeting; nothing before the first
     // line and after an SMTP greeting.
     std::optional<Service> otherService() const { return otherService_; }
@@ -154,6 +159,8 @@ private:
     std::string address_;
     std::string pendingText_; // the text of the reply's lines so far
     std::optional<Reply> failingReply_;
+    std::size_t recipientsAnswered_ = 0;
+    std::vector<Reply> refusedRecipients_;
 };
 
 } // namespace fumikura::smtp

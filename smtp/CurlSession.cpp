@@ -334,6 +334,13 @@ private:
             recipients_ = appended;
         }
         set(CURLOPT_MAIL_RCPT, recipients_);
+        // Every recipient is tried, so that the text can name every one the server refuses; the
+        // connection is cut before DATA when it refused any (onDebug()).
+#if LIBCURL_VERSION_NUM >= 0x080200
+        set(CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+#else
+        set(CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+#endif
         set(CURLOPT_UPLOAD, 1L);
         set(CURLOPT_READFUNCTION, &Session::onRead);
         set(CURLOPT_READDATA, this);
@@ -347,7 +354,8 @@ private:
     // send what it would send next.
     enum class Cut {
         None,
-        WrongService, // the first line was no SMTP greeting
+        WrongService,      // the first line was no SMTP greeting
+        RefusedRecipients, // every recipient has been answered, and some refused: before DATA
     };
 
     // Shuts the sockets at once, from inside libcurl's call: whatever libcurl writes next fails.
@@ -365,10 +373,29 @@ private:
         switch (cut_) {
         case Cut::WrongService:
             return failedWith(wrongServiceText(server_, *conversation_.otherService()));
+        case Cut::RefusedRecipients:
+            return refusedRecipients();
         case Cut::None:
             break;
         }
         return failedWith(transferInternalText());
+    }
+
+    // How the connection ended that some recipients refused.
+    Attempt refusedRecipients() const {
+        const std::vector<Reply>& refused = conversation_.refusedRecipients();
+        for (const Reply& reply : refused) {
+            // The server wants a sign-in before it takes any recipient.
+            if (reply.code == 530) {
+                Attempt attempt;
+                attempt.result = Attempt::Result::NeedsPassword;
+                attempt.error = quotedReply(reply);
+                attempt.tls = conversation_.tlsActive();
+                attempt.signedIn = conversation_.signedIn();
+                return attempt;
+            }
+        }
+        return failedWith(refusedRecipientsText(server_, refused, envelope_.recipients.size()));
     }
 
     // Tells transport_.progress where the send is: always when the stage changes or when
@@ -439,6 +466,10 @@ private:
             // libcurl would wait for a greeting that never comes, to the end of the wait.
             if (self->conversation_.otherService())
                 self->cut(Cut::WrongService);
+            // All or nobody: libcurl would go on with DATA for the recipients it has.
+            if (self->conversation_.recipientsAnswered() == self->envelope_.recipients.size() &&
+                !self->conversation_.refusedRecipients().empty())
+                self->cut(Cut::RefusedRecipients);
             break;
         case CURLINFO_DATA_OUT:
             self->conversation_.contentSent(Clock::now());

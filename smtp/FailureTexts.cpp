@@ -152,6 +152,36 @@ std::string replyText(const ServerAddress& server, const Reply& reply) {
     return text;
 }
 
+std::string refusedRecipientsText(const ServerAddress& server, const std::vector<Reply>& refused,
+                                  std::size_t recipientCount) {
+    std::string text = "宛先";
+    bool permanent = false;
+    bool temporary = false;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        if (i > 0)
+            text += "、";
+        text += utf8::quoted(refused[i].address) + "（サーバーの応答: " + quotedReply(refused[i]) +
+                "）";
+        if (refused[i].code >= 400 && refused[i].code < 500)
+            temporary = true;
+        else
+            permanent = true;
+    }
+    text += "は" + serverName(server) + "に受け付けられませんでした。";
+    const bool others = recipientCount > refused.size();
+    text += others ? "受け付けられた宛先も含め、メールはだれにも送信されていません。"
+                   : "メールは送信されていません。";
+    if (permanent) {
+        text += "宛先のメールアドレスのつづりにまちがいがないか確かめ";
+        text += others ? "、まちがいを直すか、その宛先を外してから、もう一度送信してください。"
+                       : "てください。";
+    }
+    if (temporary)
+        text +=
+            "（一時的なエラーの宛先は、しばらくしてからもう一度送信すると届くことがあります。）";
+    return text;
+}
+
 std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step) {
     switch (limit) {
     case Limit::Connect:

@@ -29,6 +29,12 @@ std::string quotedReply(const Reply& reply);
 // TO, says whether the failure is temporary (4xx), and quotes the reply.
 std::string replyText(const ServerAddress& server, const Reply& reply);
 
+// The server refused the recipients of `refused` (replies to RCPT TO, each with its address), of
+// `recipientCount` in all, and the send ended before DATA: names each with the server's reply,
+// says that the mail went to nobody, the accepted recipients included, and what to check.
+std::string refusedRecipientsText(const ServerAddress& server, const std::vector<Reply>& refused,
+                                  std::size_t recipientCount);
+
 // The wait under `limit` ran out at `step`; `waits` gives the seconds the text names. A greeting
 // that never came on a port of receiving (110, 143, 993, 995) is explained as wrongServiceText()
 // explains it: those servers wait for TLS, or for the client, in silence.

@@ -417,15 +417,51 @@ TEST(SendMail, reportsTheServersFailingReplyWithTheStepItAnswered) {
     }
 }
 
-TEST(SendMail, namesTheRecipientTheServerRefused) {
-    MailServer server(faultyServer({"--refuse", "nobody@example.jp"}));
-    Message message = messageTo(server.hostAndPort());
-    message.recipient = "hanako@example.jp nobody@example.jp\t>Message-ID: 12345";
-    const std::string error = sendMail(message);
-    EXPECT_TRUE(contains(error, "宛先「nobody@example.jp」")) << error;
-    EXPECT_TRUE(contains(error, "550 5.1.1 <nobody@example.jp>: Recipient address rejected"))
-        << error;
-    EXPECT_TRUE(server.messages().isEmpty());
+TEST(SendMail, sendsToNobodyWhenTheServerRefusesSomeRecipientsAndNamesEachOne) {
+    const struct {
+        const char* name;
+        QStringList faults;
+        const char* recipients;
+        std::vector<const char*> phrases;
+        const char* accepted = nullptr; // a recipient the server took
+    } cases[] = {
+        {"two of three",
+         {"--refuse", "nobody@example.jp", "--refuse", "typo@exmaple.jp"},
+         "nobody@example.jp hanako@example.jp typo@exmaple.jp",
+         {"宛先「nobody@example.jp」（サーバーの応答: 550 5.1.1 <nobody@example.jp>: Recipient "
+          "address rejected: User unknown）、「typo@exmaple.jp」（サーバーの応答: 550 5.1.1 "
+          "<typo@exmaple.jp>: Recipient address rejected: User unknown）は",
+          "受け付けられた宛先も含め、メールはだれにも送信されていません",
+          "つづりにまちがいがないか確かめ、まちがいを直すか、その宛先を外して"},
+         "hanako@example.jp"},
+        {"the only one",
+         {"--fault", "rcpt=550 5.1.1 No such user"},
+         "hanako@example.jp",
+         {"宛先「hanako@example.jp」（サーバーの応答: 550 5.1.1 No such user）は",
+          "メールは送信されていません", "つづりにまちがいがないか確かめてください"}},
+        {"for now",
+         {"--fault", "rcpt=450 4.2.1 Mailbox busy"},
+         "a@example.jp b@example.jp",
+         {"「a@example.jp」（サーバーの応答: 450 4.2.1 Mailbox busy）、「b@example.jp」",
+          "しばらくしてからもう一度送信すると"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailServer server(faultyServer(c.faults));
+        Message message = messageTo(server.hostAndPort());
+        message.recipient = c.recipients;
+        const std::string error = sendMail(message);
+        for (const char* phrase : c.phrases)
+            EXPECT_TRUE(contains(error, phrase)) << error;
+        if (c.accepted != nullptr) {
+            EXPECT_FALSE(contains(error, c.accepted))
+                << "an accepted recipient is named: " << error;
+        }
+        // Every recipient was tried, and the connection ended before DATA.
+        const QStringList rcpt(QString::fromLatin1(c.recipients).split(' ').size(), "RCPT");
+        EXPECT_EQ(server.commands(), QStringList{"MAIL"} + rcpt);
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
 }
 
 TEST(SendMail, fallsBackToHeloWhenEhloIsRefused) {

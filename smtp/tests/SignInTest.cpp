@@ -319,6 +319,24 @@ TEST(SignIn, withoutCredentialsAServerThatInsistsGetsNoPassword) {
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
+TEST(SignIn, aRecipientRefusedFor530AsksForTheSignIn) {
+    // 530 at RCPT TO, from a server that goes on refusing after the sign-in: the password is
+    // looked up after the first connection, the second signs in, and the text says so.
+    ServerOptions options = authServer("starttls", {}, kPassword);
+    options.faults = {"--fault", "rcpt=530 5.7.0 Authentication required"};
+    MailServer server(options);
+    ScriptedCredentials credentials;
+    credentials.kept = kPassword;
+    Message message = messageTo(server.hostAndPort());
+    message.recipient = "hanako@example.jp jiro@example.jp";
+    const std::string error = sendMail(message, trustingWith(credentials));
+    EXPECT_TRUE(contains(error, "にログインしましたが、メールを受け付けませんでした")) << error;
+    EXPECT_TRUE(contains(error, "530 5.7.0 Authentication required")) << error;
+    EXPECT_EQ(credentials.calls, (Calls{"saved", "accepted"}));
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
 TEST(SignIn, aRelayThatWantsNoPasswordIsNeverAskedAbout) {
     // A local relay: STARTTLS offered, AUTH offered inside TLS but not required, on a port that is
     // not a submission port. No keyring look-up, no question, no sign-in.
