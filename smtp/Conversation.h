@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,13 @@ struct Reply {
     Step step = Step::Other; // the step it answered
     std::string address;     // the address of the MAIL FROM or RCPT TO it answered, else empty
 };
+
+// Whether `reply` refuses the message for its size: any 552 (RFC 5321: exceeded storage
+// allocation; RFC 1870: message size exceeds fixed maximum) but a full mailbox (enhanced code
+// 5.2.2, a refusal of that recipient), a 452 whose text names the size ("size", "too big", "too
+// large", "exceeds"), and any failure with the enhanced code X.3.4 (message too big for system) or
+// X.2.3 (message length exceeds administrative limit).
+bool isSizeRefusal(const Reply& reply);
 
 // Follows one connection's conversation. Not thread-safe; one per connection.
 class Conversation {
@@ -133,6 +141,14 @@ public:
     const std::vector<std::string>& mechanisms() const { return mechanisms_; }
     // Whether the server accepted the sign-in (235).
     bool signedIn() const { return signedIn_; }
+    // Whether the last line that came in completed a successful reply to EHLO or HELO: the
+    // server's extensions below are all known now.
+    bool helloAnswered() const { return helloAnswered_; }
+    // Whether the last EHLO reply offered STARTTLS.
+    bool startTlsOffered() const { return startTlsOffered_; }
+    // The largest message in bytes that the last EHLO reply announced ("SIZE 10485760", RFC 1870);
+    // 0 when it announced none, or no limit ("SIZE" or "SIZE 0").
+    std::uint64_t sizeLimit() const { return sizeLimit_; }
 
 private:
     enum class Wait { None, Reply, Content, DataEnd };
@@ -155,6 +171,9 @@ private:
     bool authOffered_ = false;    // the last EHLO reply offered AUTH
     bool inAuthExchange_ = false; // AUTH went out and the server has asked for more (334)
     bool signedIn_ = false;
+    bool helloAnswered_ = false;
+    bool startTlsOffered_ = false;
+    std::uint64_t sizeLimit_ = 0;
     std::vector<std::string> mechanisms_;
     std::string address_;
     std::string pendingText_; // the text of the reply's lines so far

@@ -252,8 +252,10 @@ private:
     std::string failureText(CURLcode code) const {
         // A failing reply explains the failure better than libcurl's code, which is the same for
         // a refused command and a dropped connection.
-        if (const auto& reply = conversation_.failingReply())
-            return replyText(server_, *reply);
+        if (const auto& reply = conversation_.failingReply()) {
+            return isSizeRefusal(*reply) ? tooLargeText(server_, message_.size(), 0, &*reply)
+                                         : replyText(server_, *reply);
+        }
         if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK) {
             const auto [limit, step] = conversation_.expiredWait();
             return timeoutText(server_, waits_, limit, step);
@@ -282,8 +284,8 @@ private:
 
         // TLS as CurlSession.h states it. CURLUSESSL_ALL where TLS is required: libcurl then
         // stops before AUTH and MAIL FROM when the server does not start TLS.
-        const bool tlsRequired = isSubmission(server_, transport_) || password_ != nullptr;
-        set(CURLOPT_USE_SSL, static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        tlsRequired_ = isSubmission(server_, transport_) || password_ != nullptr;
+        set(CURLOPT_USE_SSL, static_cast<long>(tlsRequired_ ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
         set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -346,7 +348,8 @@ private:
         set(CURLOPT_READDATA, this);
         // No CURLOPT_INFILESIZE: with a size, libcurl ends the data by itself once it has written
         // that many bytes (counting the dots it doubles), and onRead() could not hold the end of
-        // data back for a last look at the cancel.
+        // data back for a last look at the cancel. MAIL FROM goes without SIZE= then: the size
+        // the server announces is checked before it (checkSize()).
         return ok;
     }
 
@@ -356,6 +359,7 @@ private:
         None,
         WrongService,      // the first line was no SMTP greeting
         RefusedRecipients, // every recipient has been answered, and some refused: before DATA
+        TooLarge,          // larger than the server's SIZE: before MAIL FROM, or right after it
     };
 
     // Shuts the sockets at once, from inside libcurl's call: whatever libcurl writes next fails.
@@ -375,16 +379,37 @@ private:
             return failedWith(wrongServiceText(server_, *conversation_.otherService()));
         case Cut::RefusedRecipients:
             return refusedRecipients();
+        case Cut::TooLarge:
+            return failedWith(
+                tooLargeText(server_, message_.size(), conversation_.sizeLimit(), nullptr));
         case Cut::None:
             break;
         }
         return failedWith(transferInternalText());
     }
 
+    bool tooLarge() const {
+        const std::uint64_t limit = conversation_.sizeLimit();
+        return limit > 0 && message_.size() > limit;
+    }
+
+    // Cuts the connection before MAIL FROM (and before AUTH) when the EHLO reply that just came
+    // announced a size the message exceeds: the last EHLO reply before MAIL FROM, that is, one
+    // inside TLS, or one where no TLS will follow. Where TLS is required but not yet under way,
+    // libcurl stops at the TLS first, which is the graver failure.
+    void checkSize() {
+        if (!conversation_.helloAnswered() || !tooLarge())
+            return;
+        if (conversation_.tlsActive() || (!tlsRequired_ && !conversation_.startTlsOffered()))
+            cut(Cut::TooLarge);
+    }
+
     // How the connection ended that some recipients refused.
     Attempt refusedRecipients() const {
         const std::vector<Reply>& refused = conversation_.refusedRecipients();
         for (const Reply& reply : refused) {
+            if (isSizeRefusal(reply))
+                return failedWith(tooLargeText(server_, message_.size(), 0, &reply));
             // The server wants a sign-in before it takes any recipient.
             if (reply.code == 530) {
                 Attempt attempt;
@@ -460,12 +485,16 @@ private:
         switch (type) {
         case CURLINFO_HEADER_OUT:
             self->conversation_.commandSent(bytes, Clock::now());
+            // Late, when no EHLO reply could tell before (checkSize()): nothing follows MAIL FROM.
+            if (self->conversation_.step() == Step::MailFrom && self->tooLarge())
+                self->cut(Cut::TooLarge);
             break;
         case CURLINFO_HEADER_IN:
             self->conversation_.replyLine(bytes);
             // libcurl would wait for a greeting that never comes, to the end of the wait.
             if (self->conversation_.otherService())
                 self->cut(Cut::WrongService);
+            self->checkSize();
             // All or nobody: libcurl would go on with DATA for the recipients it has.
             if (self->conversation_.recipientsAnswered() == self->envelope_.recipients.size() &&
                 !self->conversation_.refusedRecipients().empty())
@@ -523,6 +552,7 @@ private:
     Clock::time_point lastReport_;
     std::exception_ptr callbackError_; // thrown by transport_.progress inside libcurl's call
     Cut cut_ = Cut::None;
+    bool tlsRequired_ = false; // set by configure()
     std::vector<curl_socket_t> sockets_;
 };
 

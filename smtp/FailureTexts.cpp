@@ -182,6 +182,33 @@ std::string refusedRecipientsText(const ServerAddress& server, const std::vector
     return text;
 }
 
+namespace {
+
+// `bytes` in MB (2^20 bytes, as file managers count them) with one decimal, rounded up or down.
+std::string megabytes(std::uint64_t bytes, bool roundUp) {
+    constexpr std::uint64_t mask = (std::uint64_t{1} << 20) - 1;
+    const std::uint64_t rest = (bytes & mask) * 10; // the tenths of the last MB, times 2^20
+    const std::uint64_t tenths =
+        (bytes >> 20) * 10 + (rest >> 20) + (roundUp && (rest & mask) != 0 ? 1 : 0);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+} // namespace
+
+std::string tooLargeText(const ServerAddress& server, std::uint64_t messageBytes,
+                         std::uint64_t limit, const Reply* refusal) {
+    std::string text =
+        refusal != nullptr
+            ? serverName(server) +
+                  "が、メールが大きすぎるとして受け取りを断りました（サーバーの応答: " +
+                  quotedReply(*refusal) + "）。このメールは " + megabytes(messageBytes, true) +
+                  " あります。"
+            : serverName(server) + "が受け取るメールは " + megabytes(limit, false) +
+                  " までですが、このメールは " + megabytes(messageBytes, true) + " あります。";
+    return text + "メールは送信されていません。添付ファイルを小さくしてから、もう一度送信してくださ"
+                  "い（添付ファイルは、送るときに元の大きさの約 1.4 倍になります）。";
+}
+
 std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step) {
     switch (limit) {
     case Limit::Connect:

@@ -3,6 +3,7 @@
 #include "Conversation.h"
 #include "ServerAddress.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ std::string replyText(const ServerAddress& server, const Reply& reply);
 // says that the mail went to nobody, the accepted recipients included, and what to check.
 std::string refusedRecipientsText(const ServerAddress& server, const std::vector<Reply>& refused,
                                   std::size_t recipientCount);
+
+// The message of `messageBytes` is too large for the server: larger than the `limit` its EHLO
+// announced (with `refusal` nullptr; nothing was sent), or refused with `refusal`, for which
+// isSizeRefusal() holds. Gives the sizes in MB with one decimal (the message's rounded up, the
+// limit's down, so that the one never looks as large as the other) and suggests a smaller
+// attachment.
+std::string tooLargeText(const ServerAddress& server, std::uint64_t messageBytes,
+                         std::uint64_t limit, const Reply* refusal);
 
 // The wait under `limit` ran out at `step`; `waits` gives the seconds the text names. A greeting
 // that never came on a port of receiving (110, 143, 993, 995) is explained as wrongServiceText()

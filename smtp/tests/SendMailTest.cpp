@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
@@ -460,6 +462,101 @@ TEST(SendMail, sendsToNobodyWhenTheServerRefusesSomeRecipientsAndNamesEachOne) {
         // Every recipient was tried, and the connection ended before DATA.
         const QStringList rcpt(QString::fromLatin1(c.recipients).split(' ').size(), "RCPT");
         EXPECT_EQ(server.commands(), QStringList{"MAIL"} + rcpt);
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+// `bytes` as the size texts give it: MB of 2^20 bytes, one decimal, rounded up.
+std::string megabytesUp(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", std::ceil(bytes * 10.0 / (1 << 20)) / 10);
+    return text;
+}
+
+TEST(SendMail, sendsNothingToAServerThatAnnouncesASmallerSize) {
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("photo.jpg");
+    test::writeBytes(photo, std::string(1024 * 1024, 'x')); // about 1.4 MB as it goes
+    const auto limited = [](const char* tls, QStringList faults) {
+        ServerOptions options = tlsServer(tls);
+        options.faults = faults << "--size-limit" << QString::number(1 << 20);
+        return options;
+    };
+    const struct {
+        const char* name;
+        ServerOptions server;
+        bool submissionPort;
+        bool mailFrom; // MAIL FROM may go (and reach the server before the connection ends)
+    } cases[] = {
+        {"in the clear", limited("plain", {}), false, false},
+        {"inside STARTTLS", limited("starttls", {}), false, false},
+        {"on a port of submission", limited("starttls", {}), true, false},
+        // Without TLS after all, no later EHLO reply than the first: MAIL FROM goes, no more.
+        {"STARTTLS refused", limited("starttls", {"--fault", "starttls=454 4.7.0 Not now"}), false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailServer server(c.server);
+        Message message = messageTo(server.hostAndPort());
+        message.attachmentPath = photo.toStdString();
+        Transport transport = trusting(certificates().caFile);
+        if (c.submissionPort)
+            transport.submissionPorts = {server.port()};
+        std::uint64_t total = 0;
+        transport.progress = [&](const Progress& progress) { total = progress.total; };
+        const std::string error = sendMail(message, transport);
+        EXPECT_TRUE(contains(error, ("送信サーバー「" + server.hostAndPort() +
+                                     "」が受け取るメールは 1.0 MB までですが、このメールは " +
+                                     megabytesUp(total) + " あります。メールは送信されていません。")
+                                        .c_str()))
+            << error;
+        EXPECT_TRUE(contains(error, "添付ファイルを小さくしてから")) << error;
+        if (c.mailFrom && !server.commands().isEmpty()) {
+            EXPECT_EQ(server.commands(), QStringList{"MAIL"});
+        } else {
+            EXPECT_TRUE(server.commands().isEmpty()) << "the server saw MAIL FROM";
+        }
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+
+    // A message within the limit goes.
+    MailServer server(limited("plain", {}));
+    EXPECT_EQ(sendMail(messageTo(server.hostAndPort())), "");
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+TEST(SendMail, reportsARefusalForTheSizeAsAMessageTooLarge) {
+    const struct {
+        const char* fault;
+        bool tooLarge; // otherwise a refused recipient
+    } cases[] = {
+        {"mail=552 5.3.4 Message size exceeds fixed limit", true},
+        {"rcpt=552 Message exceeds the recipient's limit", true},
+        {"eod=552 Error: Too much mail data", true},
+        {"mail=452 Message size exceeds remaining storage", true},
+        {"rcpt=552 5.2.2 Mailbox full", false},
+        {"rcpt=452 4.5.3 Too many recipients", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        MailServer server(faultyServer({"--fault", QString::fromUtf8(c.fault)}));
+        const std::string error = sendMail(messageTo(server.hostAndPort()));
+        const std::string fault = c.fault;
+        const std::string reply = fault.substr(fault.find('=') + 1);
+        if (c.tooLarge) {
+            EXPECT_TRUE(
+                contains(error, ("が、メールが大きすぎるとして受け取りを断りました（サーバー"
+                                 "の応答: " +
+                                 reply + "）。このメールは 0.1 MB あります")
+                                    .c_str()))
+                << error;
+            EXPECT_FALSE(contains(error, "差出人")) << error;
+        } else {
+            EXPECT_TRUE(
+                contains(error, ("宛先「hanako@example.jp」（サーバーの応答: " + reply).c_str()))
+                << error;
+        }
         EXPECT_TRUE(server.messages().isEmpty());
     }
 }

@@ -17,6 +17,8 @@ content, eod):
   --refuse ADDRESS      refuse RCPT TO for this address with 550
   --hide-starttls       leave STARTTLS out of the EHLO reply though TLS is set up, as a network
                         device that strips it does
+  --size-limit BYTES    the largest message taken, announced as SIZE in the EHLO reply (64 MB by
+                        default)
 "<dir>/connections" gets "open" when a connection starts and "closed" when it ends; "<dir>/commands"
 gets the verb of every MAIL, RCPT and DATA command the server receives.
 
@@ -279,7 +281,7 @@ async def serve(args):
             args.dir,
             args.tls == "implicit",
             hostname="fumikura-test",  # no DNS lookup of our own name
-            data_size_limit=64 * 1024 * 1024,
+            data_size_limit=args.size_limit,
             tls_context=context if args.tls == "starttls" else None,
             authenticator=authenticator(args),
             auth_required=args.auth_required,
@@ -310,6 +312,7 @@ def main():
     parser.add_argument("--delay", action="append", default=[], metavar="STAGE=SECONDS")
     parser.add_argument("--refuse", action="append", default=[], metavar="ADDRESS")
     parser.add_argument("--hide-starttls", action="store_true")
+    parser.add_argument("--size-limit", type=int, default=64 * 1024 * 1024, metavar="BYTES")
     parser.add_argument("--user", metavar="LOGIN")
     parser.add_argument("--password")
     parser.add_argument("--auth-required", action="store_true")
