@@ -13,10 +13,17 @@
 //   smtp_bench repeat SERVER FOLDER COUNT
 //       sends it COUNT times in one process and prints the microseconds of each send after the
 //       first: the sends of a program that has sent before.
+//   smtp_bench cancel SERVER FOLDER COUNT
+//       starts the send COUNT times to a server that reads none of the message data, presses
+//       cancel from another thread once the first bytes have gone, and prints the microseconds
+//       from the press to sendMail()'s return: how long the user waits after pressing 中止.
+//
+// Every send passes a progress callback and a cancel flag, as the program's progress window does.
 
 #include "MimeBuilder.h"
 #include "SendMail.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +31,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -76,8 +84,7 @@ int prepare(const std::string& folder, std::size_t messageBytes) {
     return 0;
 }
 
-// Sends the message once; returns the microseconds it took, or -1 after printing the error.
-long long timedSend(const std::string& server, const std::string& folder) {
+Message benchMessage(const std::string& server, const std::string& folder) {
     Message message;
     message.server = server;
     message.recipient = "hanako@example.jp\t>Message-ID: 12345";
@@ -85,8 +92,18 @@ long long timedSend(const std::string& server, const std::string& folder) {
     message.subject = subject;
     message.body = body;
     message.attachmentPath = folder + "/attachment.jpg";
+    return message;
+}
+
+// Sends the message once; returns the microseconds it took, or -1 after printing the error.
+long long timedSend(const std::string& server, const std::string& folder) {
+    const Message message = benchMessage(server, folder);
+    std::atomic<bool> cancel{false};
+    Transport transport;
+    transport.cancel = &cancel;
+    transport.progress = [](const Progress&) {};
     const auto start = std::chrono::steady_clock::now();
-    const std::string error = sendMail(message);
+    const std::string error = sendMail(message, transport);
     const auto end = std::chrono::steady_clock::now();
     if (!error.empty()) {
         std::cerr << error << '\n';
@@ -106,6 +123,48 @@ int send(const std::string& server, const std::string& folder, int count) {
     return 0;
 }
 
+// Cancels one send once its first bytes have gone; returns the microseconds from the press to the
+// return, or -1 after printing what the send returned instead of the cancel.
+long long timedCancel(const std::string& server, const std::string& folder) {
+    const Message message = benchMessage(server, folder);
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> started{false};
+    std::chrono::steady_clock::time_point pressed;
+    std::thread button([&] {
+        while (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Some time after the start, as a user's hand would come.
+        std::this_thread::sleep_for(std::chrono::milliseconds(37));
+        pressed = std::chrono::steady_clock::now();
+        cancel = true;
+    });
+    Transport transport;
+    transport.cancel = &cancel;
+    transport.progress = [&](const Progress& progress) {
+        if (progress.stage == Progress::Stage::Sending && progress.sent > 0)
+            started = true;
+    };
+    const std::string result = sendMail(message, transport);
+    const auto end = std::chrono::steady_clock::now();
+    started = true;
+    button.join();
+    if (result != "送信を取り消しました") {
+        std::cerr << result << '\n';
+        return -1;
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(end - pressed).count();
+}
+
+int cancelMany(const std::string& server, const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) {
+        const long long micros = timedCancel(server, folder);
+        if (micros < 0)
+            return 1;
+        std::cout << micros << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -116,7 +175,9 @@ int main(int argc, char** argv) {
         return send(argv[2], argv[3], 1);
     if (mode == "repeat" && argc == 5)
         return send(argv[2], argv[3], std::atoi(argv[4]));
+    if (mode == "cancel" && argc == 5)
+        return cancelMany(argv[2], argv[3], std::atoi(argv[4]));
     std::cerr << "usage: smtp_bench prepare FOLDER MESSAGE_BYTES | send SERVER FOLDER"
-                 " | repeat SERVER FOLDER COUNT\n";
+                 " | repeat SERVER FOLDER COUNT | cancel SERVER FOLDER COUNT\n";
     return 2;
 }

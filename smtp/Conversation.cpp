@@ -3,6 +3,7 @@
 #include "MailSyntax.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace fumikura::smtp {
 
@@ -30,6 +31,28 @@ bool isSuccess(int code) {
     return code >= 200 && code < 300;
 }
 
+// Whether `line` starts as an SMTP reply: three digits, then its end, a space or a "-".
+bool startsWithCode(std::string_view line) {
+    if (line.size() < 3 || !isAsciiDigit(line[0]) || !isAsciiDigit(line[1]) ||
+        !isAsciiDigit(line[2]))
+        return false;
+    return line.size() == 3 || line[3] == ' ' || line[3] == '-';
+}
+
+// The service whose first line `line` (not an SMTP reply) is.
+Service serviceOf(std::string_view line) {
+    if (line.starts_with("* "))
+        return Service::Imap;
+    if (line.starts_with("+OK") || line.starts_with("-ERR"))
+        return Service::Pop3;
+    if (line.starts_with("HTTP/"))
+        return Service::Http;
+    // A TLS record: its content type (20 to 23), then the major version 3.
+    if (line.size() >= 2 && line[0] >= 0x14 && line[0] <= 0x17 && line[1] == 0x03)
+        return Service::Tls;
+    return Service::Unknown;
+}
+
 } // namespace
 
 Conversation::Conversation(const Waits& waits, Clock::time_point start)
@@ -38,6 +61,7 @@ Conversation::Conversation(const Waits& waits, Clock::time_point start)
 void Conversation::commandSent(std::string_view line, Clock::time_point now) {
     wait_ = Wait::Reply;
     waitStarted_ = now;
+    helloAnswered_ = false;
     if (inAuthExchange_)
         return; // an answer to the server's challenge, not a command
     line = withoutLineEnd(line);
@@ -46,6 +70,8 @@ void Conversation::commandSent(std::string_view line, Clock::time_point now) {
         step_ = Step::Hello;
         authOffered_ = false;
         helloTls_ = false;
+        startTlsOffered_ = false;
+        sizeLimit_ = 0;
         mechanisms_.clear();
     } else if (isVerb(line, "STARTTLS")) {
         step_ = Step::StartTls;
@@ -72,6 +98,11 @@ void Conversation::commandSent(std::string_view line, Clock::time_point now) {
 
 void Conversation::replyLine(std::string_view line) {
     line = withoutLineEnd(line);
+    if (!lineSeen_) {
+        lineSeen_ = true;
+        if (!startsWithCode(line))
+            otherService_ = serviceOf(line);
+    }
     if (quitting_)
         return; // the reply to QUIT says nothing about the message
     const bool last = line.size() < 4 || line[3] != '-';
@@ -92,8 +123,10 @@ void Conversation::replyLine(std::string_view line) {
     Reply reply{code, pendingText_, step_, address_};
     pendingText_.clear();
     wait_ = Wait::None;
-    if (step_ == Step::Hello && isSuccess(code))
+    if (step_ == Step::Hello && isSuccess(code)) {
         helloTls_ = tlsActive_;
+        helloAnswered_ = true;
+    }
     if (step_ == Step::StartTls && isSuccess(code))
         tlsActive_ = true;
     if (step_ == Step::Authentication) {
@@ -101,6 +134,11 @@ void Conversation::replyLine(std::string_view line) {
         inAuthExchange_ = code == 334;
         if (isSuccess(code))
             signedIn_ = true;
+    }
+    if (step_ == Step::RcptTo) {
+        ++recipientsAnswered_;
+        if (code >= 400 || code < 100)
+            refusedRecipients_.push_back(reply);
     }
     if (code >= 400 || code < 100)
         failingReply_ = std::move(reply);
@@ -165,12 +203,39 @@ std::pair<Limit, Step> Conversation::expiredWait() const {
     return expired_ ? *expired_ : std::make_pair(limitInForce().first, step_);
 }
 
-// One line of the EHLO reply: "AUTH PLAIN LOGIN", or the older "AUTH=PLAIN LOGIN".
+// One line of the EHLO reply: "AUTH PLAIN LOGIN" or the older "AUTH=PLAIN LOGIN", "STARTTLS",
+// "SIZE 10485760".
 void Conversation::noteExtension(std::string_view text) {
-    if (text.size() < 5 || !isVerb(text.substr(0, 4), "AUTH") || (text[4] != ' ' && text[4] != '='))
-        return;
-    authOffered_ = true;
-    mechanisms_.emplace_back(text.substr(5));
+    if (isVerb(text, "STARTTLS")) {
+        startTlsOffered_ = true;
+    } else if (isVerb(text, "SIZE")) {
+        std::uint64_t limit = 0;
+        const std::string_view number = text.substr(std::min<std::size_t>(5, text.size()));
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), limit);
+        // A number too large to read is no limit that a message could reach.
+        sizeLimit_ = error == std::errc() && end == number.data() + number.size() ? limit : 0;
+    } else if (text.size() >= 5 && isVerb(text.substr(0, 4), "AUTH") &&
+               (text[4] == ' ' || text[4] == '=')) {
+        authOffered_ = true;
+        mechanisms_.emplace_back(text.substr(5));
+    }
+}
+
+bool isSizeRefusal(const Reply& reply) {
+    const std::string text = asciiLowered(reply.text);
+    const auto has = [&](std::string_view part) { return text.find(part) != std::string::npos; };
+    // RFC 3463: X.3.4 message too big for system, X.2.3 message length exceeds administrative
+    // limit, X.2.2 mailbox full.
+    const bool sizeCode = text.size() >= 5 && (text[0] == '4' || text[0] == '5') &&
+                          (text.substr(1, 4) == ".3.4" || text.substr(1, 4) == ".2.3");
+    if (reply.code >= 400 && reply.code < 600 && sizeCode)
+        return true;
+    if (reply.code == 552)
+        return !text.starts_with("5.2.2");
+    if (reply.code == 452)
+        return has("size") || has("too big") || has("too large") || has("exceed");
+    return false;
 }
 
 } // namespace fumikura::smtp

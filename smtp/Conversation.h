@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,16 @@ struct Waits {
     std::chrono::seconds quit{5};
 };
 
+// What the server's first line looks like when it is no SMTP greeting: the user has named the
+// port of another service.
+enum class Service {
+    Unknown, // anything else that does not start with a three-digit code
+    Imap,    // "* OK IMAP4rev1 ready", "* PREAUTH …", "* BYE …"
+    Pop3,    // "+OK POP3 ready", "-ERR …"
+    Http,    // "HTTP/1.1 400 Bad Request"
+    Tls,     // a TLS record: the port wants TLS from the first byte
+};
+
 // One complete reply of the server.
 struct Reply {
     int code = 0;            // negative when the line did not start with three digits
@@ -55,6 +66,13 @@ struct Reply {
     Step step = Step::Other; // the step it answered
     std::string address;     // the address of the MAIL FROM or RCPT TO it answered, else empty
 };
+
+// Whether `reply` refuses the message for its size: any 552 (RFC 5321: exceeded storage
+// allocation; RFC 1870: message size exceeds fixed maximum) but a full mailbox (enhanced code
+// 5.2.2, a refusal of that recipient), a 452 whose text names the size ("size", "too big", "too
+// large", "exceeds"), and any failure with the enhanced code X.3.4 (message too big for system) or
+// X.2.3 (message length exceeds administrative limit).
+bool isSizeRefusal(const Reply& reply);
 
 // Follows one connection's conversation. Not thread-safe; one per connection.
 class Conversation {
@@ -70,7 +88,8 @@ public:
     void commandSent(std::string_view line, Clock::time_point now);
 
     // A line of a reply came in ("250-…" continues the reply, "250 …" ends it). The reply to QUIT
-    // is not looked at.
+    // is not looked at. The first line of all is the greeting: one that does not start with a
+    // three-digit code (and a space, a "-" or its end) comes from another service.
     void replyLine(std::string_view line);
 
     // Some bytes of the message went out at `now`.
@@ -98,6 +117,15 @@ public:
 
     Step step() const { return step_; }
 
+    // The replies to RCPT TO so far, and those of them that refused their recipient (a code of 400
+    // or more), oldest first.
+    std::size_t recipientsAnswered() const { return recipientsAnswered_; }
+    const std::vector<Reply>& refusedRecipients() const { return refusedRecipients_; }
+
+    // The service the first line came from when it was no SMTP greeting; nothing before the first
+    // line and after an SMTP greeting.
+    std::optional<Service> otherService() const { return otherService_; }
+
     // The reply that failed the conversation: the last one with a code of 400 or more (or none)
     // that no success followed. A refused EHLO that libcurl follows with an accepted HELO is no
     // failure.
@@ -113,6 +141,14 @@ public:
     const std::vector<std::string>& mechanisms() const { return mechanisms_; }
     // Whether the server accepted the sign-in (235).
     bool signedIn() const { return signedIn_; }
+    // Whether the last line that came in completed a successful reply to EHLO or HELO: the
+    // server's extensions below are all known now.
+    bool helloAnswered() const { return helloAnswered_; }
+    // Whether the last EHLO reply offered STARTTLS.
+    bool startTlsOffered() const { return startTlsOffered_; }
+    // The largest message in bytes that the last EHLO reply announced ("SIZE 10485760", RFC 1870);
+    // 0 when it announced none, or no limit ("SIZE" or "SIZE 0").
+    std::uint64_t sizeLimit() const { return sizeLimit_; }
 
 private:
     enum class Wait { None, Reply, Content, DataEnd };
@@ -127,16 +163,23 @@ private:
     Clock::time_point lastProgress_;
     bool connected_ = false; // MAIL FROM has gone out: the connection phase is over
     bool quitting_ = false;  // QUIT has gone out
+    bool lineSeen_ = false;  // a line has come in
+    std::optional<Service> otherService_;
     std::optional<std::pair<Limit, Step>> expired_;
     bool tlsActive_ = false;
     bool helloTls_ = false;       // the last EHLO reply came inside TLS
     bool authOffered_ = false;    // the last EHLO reply offered AUTH
     bool inAuthExchange_ = false; // AUTH went out and the server has asked for more (334)
     bool signedIn_ = false;
+    bool helloAnswered_ = false;
+    bool startTlsOffered_ = false;
+    std::uint64_t sizeLimit_ = 0;
     std::vector<std::string> mechanisms_;
     std::string address_;
     std::string pendingText_; // the text of the reply's lines so far
     std::optional<Reply> failingReply_;
+    std::size_t recipientsAnswered_ = 0;
+    std::vector<Reply> refusedRecipients_;
 };
 
 } // namespace fumikura::smtp

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <curl/curl.h>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <sys/socket.h>
@@ -18,8 +19,13 @@ namespace fumikura::smtp {
 
 namespace {
 
-// The longest pause between two looks at the clock while libcurl waits for the network.
+// The longest pause between two looks at the clock while libcurl waits for the network; shorter
+// when the user watches the send and may cancel it, who is to see it stop at once.
 constexpr int pollIntervalMs = 250;
+constexpr int userPollIntervalMs = 50;
+
+// The shortest time between two reports of the bytes sent (Transport::progress).
+constexpr auto progressInterval = std::chrono::milliseconds(100);
 
 void initCurl() {
     static std::once_flag once;
@@ -111,8 +117,10 @@ public:
 
     ~Session() {
         if (multi_ != nullptr) {
+            // A transfer left unfinished (an exception from a callback) is given up like any
+            // other: taken down on open sockets, libcurl would end the message data.
             if (easy_ != nullptr)
-                curl_multi_remove_handle(multi_, easy_);
+                abandon();
             curl_multi_cleanup(multi_);
         }
         if (easy_ != nullptr)
@@ -129,10 +137,11 @@ public:
             conversation_.startedInTls();
 
         // The multi interface rather than curl_easy_perform(), so that this loop looks at the
-        // conversation's clock between libcurl's steps and can cut the connection at once.
+        // conversation's clock and the user's cancel between libcurl's steps and can cut the
+        // connection at once.
         curl_multi_add_handle(multi_, easy_);
         std::optional<CURLcode> result;
-        while (!result) {
+        while (true) {
             int running = 0;
             if (curl_multi_perform(multi_, &running) != CURLM_OK)
                 return failedWith(transferInternalText());
@@ -140,6 +149,18 @@ public:
             while (CURLMsg* info = curl_multi_info_read(multi_, &left)) {
                 if (info->msg == CURLMSG_DONE)
                     result = info->data.result;
+            }
+            if (callbackError_) {
+                abandon();
+                std::rethrow_exception(callbackError_);
+            }
+            if (cut_ != Cut::None) {
+                abandon();
+                return cutShort();
+            }
+            if (!endReleased_ && cancelRequested(transport_)) {
+                abandon();
+                return failedWith(cancelledText());
             }
             if (wantsPasswordFirst()) {
                 // Cut before the message: the next connection signs in first.
@@ -152,6 +173,26 @@ public:
             }
             if (result)
                 break;
+            // Bytes that went while the last reports were held back, as the message stalls.
+            if (reported_.stage == Progress::Stage::Sending)
+                report(Progress::Stage::Sending, false);
+            if (endReached_ && !endReleased_) {
+                // Every byte of the message has gone; the end of data is next. This is the last
+                // moment at which the user can take the mail back.
+                report(Progress::Stage::Sending, true);
+                if (cancelRequested(transport_)) {
+                    abandon();
+                    return failedWith(cancelledText());
+                }
+                endReleased_ = true;
+                conversation_.contentFinished(Clock::now());
+                report(Progress::Stage::Waiting, true);
+                if (curl_easy_pause(easy_, CURLPAUSE_CONT) != CURLE_OK) {
+                    abandon(); // still before the end of data
+                    return failedWith(transferInternalText());
+                }
+                continue;
+            }
             if (conversation_.overdue(Clock::now())) {
                 abandon();
                 const auto [limit, step] = conversation_.expiredWait();
@@ -159,8 +200,11 @@ public:
             }
             const auto untilLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
                 conversation_.limitInForce().second - Clock::now());
-            const int waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-                untilLimit.count() + 1, 1, pollIntervalMs));
+            const int interval = transport_.cancel != nullptr || transport_.progress
+                                     ? userPollIntervalMs
+                                     : pollIntervalMs;
+            const int waitMs = static_cast<int>(
+                std::clamp<std::chrono::milliseconds::rep>(untilLimit.count() + 1, 1, interval));
             curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
         }
         return finished(*result);
@@ -192,9 +236,12 @@ private:
         } else if (reply && reply->step == Step::Authentication && reply->code == 535) {
             attempt.result = Attempt::Result::PasswordRefused;
             attempt.error = quotedReply(*reply);
-        } else if (password_ != nullptr && code == CURLE_USE_SSL_FAILED) {
-            // STARTTLS was not offered or was refused: libcurl stopped before AUTH.
-            attempt.error = withoutTlsText(server_);
+        } else if (code == CURLE_USE_SSL_FAILED) {
+            // STARTTLS was not offered or was refused where TLS is required: libcurl stopped
+            // before AUTH and MAIL FROM.
+            attempt.error = notEncryptedText(
+                server_, reply && reply->step == Step::StartTls ? &*reply : nullptr,
+                password_ != nullptr);
         } else if (password_ != nullptr && code == CURLE_LOGIN_DENIED && !reply) {
             attempt.error = mechanismText(server_, conversation_.mechanisms());
         } else {
@@ -206,8 +253,10 @@ private:
     std::string failureText(CURLcode code) const {
         // A failing reply explains the failure better than libcurl's code, which is the same for
         // a refused command and a dropped connection.
-        if (const auto& reply = conversation_.failingReply())
-            return replyText(server_, *reply);
+        if (const auto& reply = conversation_.failingReply()) {
+            return isSizeRefusal(*reply) ? tooLargeText(server_, message_.size(), 0, &*reply)
+                                         : replyText(server_, *reply);
+        }
         if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK) {
             const auto [limit, step] = conversation_.expiredWait();
             return timeoutText(server_, waits_, limit, step);
@@ -236,10 +285,10 @@ private:
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_FORBID_REUSE, 1L);
 
-        // TLS as CurlSession.h states it. CURLUSESSL_ALL with a password: libcurl then stops
-        // before AUTH when the server does not start TLS.
-        const bool tlsRequired = server_.implicitTls || password_ != nullptr;
-        set(CURLOPT_USE_SSL, static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        // TLS as CurlSession.h states it. CURLUSESSL_ALL where TLS is required: libcurl then
+        // stops before AUTH and MAIL FROM when the server does not start TLS.
+        tlsRequired_ = isSubmission(server_, transport_) || password_ != nullptr;
+        set(CURLOPT_USE_SSL, static_cast<long>(tlsRequired_ ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
         set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -290,11 +339,106 @@ private:
             recipients_ = appended;
         }
         set(CURLOPT_MAIL_RCPT, recipients_);
+        // Every recipient is tried, so that the text can name every one the server refuses; the
+        // connection is cut before DATA when it refused any (onDebug()).
+#if LIBCURL_VERSION_NUM >= 0x080200
+        set(CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+#else
+        set(CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+#endif
         set(CURLOPT_UPLOAD, 1L);
         set(CURLOPT_READFUNCTION, &Session::onRead);
         set(CURLOPT_READDATA, this);
-        set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message_.size()));
+        // No CURLOPT_INFILESIZE: with a size, libcurl ends the data by itself once it has written
+        // that many bytes (counting the dots it doubles), and onRead() could not hold the end of
+        // data back for a last look at the cancel. MAIL FROM goes without SIZE= then: the size
+        // the server announces is checked before it (checkSize()).
         return ok;
+    }
+
+    // Why the session cut the connection from inside one of libcurl's calls, before libcurl could
+    // send what it would send next.
+    enum class Cut {
+        None,
+        WrongService,      // the first line was no SMTP greeting
+        RefusedRecipients, // every recipient has been answered, and some refused: before DATA
+        TooLarge,          // larger than the server's SIZE: before MAIL FROM, or right after it
+    };
+
+    // Shuts the sockets at once, from inside libcurl's call: whatever libcurl writes next fails.
+    // run() takes the transfer down once libcurl has returned.
+    void cut(Cut why) {
+        if (cut_ != Cut::None)
+            return;
+        cut_ = why;
+        for (const curl_socket_t socket : sockets_)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+
+    // How a connection cut by cut() ended.
+    Attempt cutShort() const {
+        switch (cut_) {
+        case Cut::WrongService:
+            return failedWith(wrongServiceText(server_, *conversation_.otherService()));
+        case Cut::RefusedRecipients:
+            return refusedRecipients();
+        case Cut::TooLarge:
+            return failedWith(
+                tooLargeText(server_, message_.size(), conversation_.sizeLimit(), nullptr));
+        case Cut::None:
+            break;
+        }
+        return failedWith(transferInternalText());
+    }
+
+    bool tooLarge() const {
+        const std::uint64_t limit = conversation_.sizeLimit();
+        return limit > 0 && message_.size() > limit;
+    }
+
+    // Cuts the connection before MAIL FROM (and before AUTH) when the EHLO reply that just came
+    // announced a size the message exceeds: the last EHLO reply before MAIL FROM, that is, one
+    // inside TLS, or one where no TLS will follow. Where TLS is required but not yet under way,
+    // libcurl stops at the TLS first, which is the graver failure.
+    void checkSize() {
+        if (!conversation_.helloAnswered() || !tooLarge())
+            return;
+        if (conversation_.tlsActive() || (!tlsRequired_ && !conversation_.startTlsOffered()))
+            cut(Cut::TooLarge);
+    }
+
+    // How the connection ended that some recipients refused.
+    Attempt refusedRecipients() const {
+        const std::vector<Reply>& refused = conversation_.refusedRecipients();
+        for (const Reply& reply : refused) {
+            if (isSizeRefusal(reply))
+                return failedWith(tooLargeText(server_, message_.size(), 0, &reply));
+            // The server wants a sign-in before it takes any recipient.
+            if (reply.code == 530) {
+                Attempt attempt;
+                attempt.result = Attempt::Result::NeedsPassword;
+                attempt.error = quotedReply(reply);
+                attempt.tls = conversation_.tlsActive();
+                attempt.signedIn = conversation_.signedIn();
+                return attempt;
+            }
+        }
+        return failedWith(refusedRecipientsText(server_, refused, envelope_.recipients.size()));
+    }
+
+    // Tells transport_.progress where the send is: always when the stage changes or when
+    // `always`, otherwise at most once every progressInterval.
+    void report(Progress::Stage stage, bool always) {
+        if (!transport_.progress)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (stage == reported_.stage && sent_ == reported_.sent)
+            return; // nothing new
+        if (stage == reported_.stage && !always && now - lastReport_ < progressInterval)
+            return;
+        reported_ = Progress{stage, sent_, message_.size()};
+        lastReport_ = now;
+        transport_.progress(reported_);
     }
 
     // Gives the conversation up: the sockets are shut first, so that the server sees the
@@ -307,17 +451,34 @@ private:
         curl_multi_remove_handle(multi_, easy_);
     }
 
+    // The one place where the message's bytes are taken for libcurl.
     static size_t onRead(char* buffer, size_t size, size_t count, void* data) {
         auto* self = static_cast<Session*>(data);
         // Not one byte of the message on a connection that is to be cut for the sign-in.
         if (self->wantsPasswordFirst())
             return CURL_READFUNC_ABORT;
+        // libcurl asks for more only once it has written what it had: sent_ bytes have gone.
+        // Nothing the report throws may cross libcurl: it is thrown again from run().
+        if (!self->endReleased_) {
+            try {
+                self->report(Progress::Stage::Sending, false);
+            } catch (...) {
+                self->callbackError_ = std::current_exception();
+                return CURL_READFUNC_ABORT;
+            }
+        }
         const std::size_t length = std::min(size * count, self->message_.size() - self->sent_);
+        if (length == 0) {
+            // The end of data follows as soon as this returns 0. The transfer pauses here instead,
+            // so that run() can look at the user's cancel once more before the message is complete.
+            if (!self->endReleased_) {
+                self->endReached_ = true;
+                return CURL_READFUNC_PAUSE;
+            }
+            return 0;
+        }
         std::copy_n(self->message_.data() + self->sent_, length, buffer);
         self->sent_ += length;
-        // libcurl knows the size and does not ask again after the last byte.
-        if (self->sent_ == self->message_.size())
-            self->conversation_.contentFinished(Clock::now());
         return length;
     }
 
@@ -327,9 +488,20 @@ private:
         switch (type) {
         case CURLINFO_HEADER_OUT:
             self->conversation_.commandSent(bytes, Clock::now());
+            // Late, when no EHLO reply could tell before (checkSize()): nothing follows MAIL FROM.
+            if (self->conversation_.step() == Step::MailFrom && self->tooLarge())
+                self->cut(Cut::TooLarge);
             break;
         case CURLINFO_HEADER_IN:
             self->conversation_.replyLine(bytes);
+            // libcurl would wait for a greeting that never comes, to the end of the wait.
+            if (self->conversation_.otherService())
+                self->cut(Cut::WrongService);
+            self->checkSize();
+            // All or nobody: libcurl would go on with DATA for the recipients it has.
+            if (self->conversation_.recipientsAnswered() == self->envelope_.recipients.size() &&
+                !self->conversation_.refusedRecipients().empty())
+                self->cut(Cut::RefusedRecipients);
             break;
         case CURLINFO_DATA_OUT:
             self->conversation_.contentSent(Clock::now());
@@ -377,6 +549,13 @@ private:
     curl_slist* recipients_ = nullptr;
     std::string sender_;
     std::size_t sent_ = 0;
+    bool endReached_ = false;  // every byte has gone; the transfer waits before the end of data
+    bool endReleased_ = false; // the end of data may go: the mail can no longer be taken back
+    Progress reported_;        // the last report; deliver() has reported Connecting
+    Clock::time_point lastReport_;
+    std::exception_ptr callbackError_; // thrown by transport_.progress inside libcurl's call
+    Cut cut_ = Cut::None;
+    bool tlsRequired_ = false; // set by configure()
     std::vector<curl_socket_t> sockets_;
 };
 

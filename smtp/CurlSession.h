@@ -13,10 +13,13 @@
 // make, and with which password, is deliver()'s (Delivery.h).
 //
 // TLS: smtps is TLS from the first byte. Otherwise STARTTLS is used whenever the server offers
-// it, and a server that does not offer it gets the message in the clear, as mail between servers
-// does; once STARTTLS is under way, a failed handshake or certificate stops the send. A
-// connection with a password requires TLS: it stops before AUTH when TLS does not start, so the
-// password never crosses the network in the clear. The certificate and the host name are always
+// it; once STARTTLS is under way, a failed handshake or certificate stops the send. TLS is
+// required on a submission server (isSubmission() in Delivery.h: smtps, 587 and 465), where the
+// user expects the connection to be encrypted, and on every connection with a password: when the
+// server does not offer STARTTLS (or a network device strips it from the EHLO reply) or refuses
+// it, the send stops before AUTH and MAIL FROM, so that neither the password nor the message
+// crosses the network in the clear. Any other server that does not offer STARTTLS gets the
+// message in the clear, as mail between servers does. The certificate and the host name are always
 // verified (against Transport::caFile instead of the system's authorities when that is set), at
 // TLS 1.2 or later. libcurl's TLS library is OpenSSL (Debian's libcurl4-openssl-dev).
 namespace fumikura::smtp {
@@ -46,6 +49,13 @@ struct Attempt {
 // or LOGIN, once the server offers AUTH. With `stopWhenAuthOffered`, a connection without a
 // password ends with NeedsPassword, before one byte of the message, as soon as the server offers
 // AUTH inside TLS.
+//
+// Progress and cancel (Transport::progress, Transport::cancel): reports Stage::Sending from the
+// first byte of the message and Stage::Waiting once the end of data may go; looks at the cancel
+// between libcurl's steps, at least every 100 ms. Once the last byte of the message has gone, the
+// transfer pauses before the end of data for one last look: a cancel seen up to then cuts the
+// connection before the final ".", so that the server keeps nothing, and the attempt fails with
+// cancelledText(); after it the send goes on to the server's answer.
 Attempt sendOnConnection(const ServerAddress& server, const Envelope& envelope,
                          std::string_view message, const Transport& transport,
                          const Account& account, const Secret* password, bool stopWhenAuthOffered);

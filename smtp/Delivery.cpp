@@ -19,15 +19,21 @@ Account accountFor(const ServerAddress& server, const Envelope& envelope) {
     return account;
 }
 
+} // namespace
+
 bool isSubmission(const ServerAddress& server, const Transport& transport) {
     const std::vector<int>& ports = transport.submissionPorts;
     return server.implicitTls || std::find(ports.begin(), ports.end(), server.port) != ports.end();
 }
 
-} // namespace
+bool cancelRequested(const Transport& transport) {
+    return transport.cancel != nullptr && transport.cancel->load();
+}
 
 std::string deliver(const ServerAddress& server, const Envelope& envelope, std::string_view message,
                     const Transport& transport) {
+    if (transport.progress)
+        transport.progress(Progress{Progress::Stage::Connecting, 0, message.size()});
     const Account account = accountFor(server, envelope);
     Credentials* const credentials = transport.credentials;
     const bool submission = isSubmission(server, transport);
@@ -43,6 +49,10 @@ std::string deliver(const ServerAddress& server, const Envelope& envelope, std::
     }
 
     while (true) {
+        // Also after the question for the password: the user may have cancelled the send while
+        // it was asked.
+        if (cancelRequested(transport))
+            return cancelledText();
         // Without credentials there is no password to fetch, so no reason to stop early.
         const Attempt attempt =
             sendOnConnection(server, envelope, message, transport, account,

@@ -25,13 +25,26 @@ struct Envelope {
 // wants a sign-in the first did not make, with the kept or typed password. Blocking; safe from any
 // thread; calls transport.credentials on the calling thread.
 //
+// Reports Stage::Connecting to transport.progress before the first connection, and looks at
+// transport.cancel before each connection and while it lasts (CurlSession.h).
+//
 // Returns the empty text when the server has accepted the message, otherwise a Japanese text
-// (FailureTexts.h) that names what failed: the server that could not be found or reached, the TLS
-// or certificate failure, the server's failing reply with its code and text and the step it
-// answered (the refused address for MAIL FROM and RCPT TO), the wait that ran out, the step at
-// which the connection dropped, the sign-in that failed, or exactly "送信を取り消しました" when
-// the user cancelled the question for the password.
+// (FailureTexts.h) that names what failed: the server that could not be found or reached, the
+// port that serves something else than SMTP, the TLS or certificate failure or the encryption the
+// server did not offer, the server's failing reply with its code and text and the step it
+// answered (the refused sender; every refused recipient, when nobody got the mail), the message
+// too large for the server, the wait that ran out, the step at which the connection dropped, the
+// sign-in that failed, or exactly "送信を取り消しました" when the user cancelled the question for
+// the password or the send (Transport::cancel).
 std::string deliver(const ServerAddress& server, const Envelope& envelope, std::string_view message,
                     const Transport& transport);
+
+// Whether `server` is one of mail submission: smtps, or a port in transport.submissionPorts. Such
+// a connection must be encrypted (CurlSession.h), and its kept password is looked up before the
+// first connection.
+bool isSubmission(const ServerAddress& server, const Transport& transport);
+
+// Whether the user has asked through transport.cancel to stop the send.
+bool cancelRequested(const Transport& transport);
 
 } // namespace fumikura::smtp

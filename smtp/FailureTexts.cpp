@@ -41,6 +41,38 @@ std::string port25Hint(const ServerAddress& server) {
            server.host + ":587」のように指定してください。";
 }
 
+// The service of a port for receiving mail, or nothing.
+const char* receivingService(int port) {
+    switch (port) {
+    case 143:
+    case 993:
+        return "IMAP";
+    case 110:
+    case 995:
+        return "POP3";
+    default:
+        return nullptr;
+    }
+}
+
+// What to type instead of a port that serves no SMTP; `orElse` names one more choice.
+std::string sendingPortAdvice(const ServerAddress& server, const std::string& orElse = {}) {
+    return "ポート 143 と 993（IMAP）、110 と 995（POP3）はメールを受信するためのものです。プロバイ"
+           "ダーの案内で送信（SMTP）サーバーの名前とポート番号を確かめ、「設定」で送信サーバー名を"
+           "「" +
+           server.host + ":587」か「smtps://" + server.host + "」" + orElse +
+           "のように指定してください。";
+}
+
+// A greeting that never came on a port for receiving mail, which waits in silence.
+std::string receivingPortHint(const ServerAddress& server, Step step) {
+    const char* service = receivingService(server.port);
+    if (service == nullptr || step != Step::Greeting)
+        return {};
+    return "ポート " + std::to_string(server.port) + " はメールの受信（" + service +
+           "）に使うもので、送信には使えません。" + sendingPortAdvice(server);
+}
+
 std::string certificateText(const ServerAddress& server, CertificateProblem problem) {
     std::string why;
     switch (problem) {
@@ -120,12 +152,69 @@ std::string replyText(const ServerAddress& server, const Reply& reply) {
     return text;
 }
 
+std::string refusedRecipientsText(const ServerAddress& server, const std::vector<Reply>& refused,
+                                  std::size_t recipientCount) {
+    std::string text = "宛先";
+    bool permanent = false;
+    bool temporary = false;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        if (i > 0)
+            text += "、";
+        text += utf8::quoted(refused[i].address) + "（サーバーの応答: " + quotedReply(refused[i]) +
+                "）";
+        if (refused[i].code >= 400 && refused[i].code < 500)
+            temporary = true;
+        else
+            permanent = true;
+    }
+    text += "は" + serverName(server) + "に受け付けられませんでした。";
+    const bool others = recipientCount > refused.size();
+    text += others ? "受け付けられた宛先も含め、メールはだれにも送信されていません。"
+                   : "メールは送信されていません。";
+    if (permanent) {
+        text += "宛先のメールアドレスのつづりにまちがいがないか確かめ";
+        text += others ? "、まちがいを直すか、その宛先を外してから、もう一度送信してください。"
+                       : "てください。";
+    }
+    if (temporary)
+        text +=
+            "（一時的なエラーの宛先は、しばらくしてからもう一度送信すると届くことがあります。）";
+    return text;
+}
+
+namespace {
+
+// `bytes` in MB (2^20 bytes, as file managers count them) with one decimal, rounded up or down.
+std::string megabytes(std::uint64_t bytes, bool roundUp) {
+    constexpr std::uint64_t mask = (std::uint64_t{1} << 20) - 1;
+    const std::uint64_t rest = (bytes & mask) * 10; // the tenths of the last MB, times 2^20
+    const std::uint64_t tenths =
+        (bytes >> 20) * 10 + (rest >> 20) + (roundUp && (rest & mask) != 0 ? 1 : 0);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+} // namespace
+
+std::string tooLargeText(const ServerAddress& server, std::uint64_t messageBytes,
+                         std::uint64_t limit, const Reply* refusal) {
+    std::string text =
+        refusal != nullptr
+            ? serverName(server) +
+                  "が、メールが大きすぎるとして受け取りを断りました（サーバーの応答: " +
+                  quotedReply(*refusal) + "）。このメールは " + megabytes(messageBytes, true) +
+                  " あります。"
+            : serverName(server) + "が受け取るメールは " + megabytes(limit, false) +
+                  " までですが、このメールは " + megabytes(messageBytes, true) + " あります。";
+    return text + "メールは送信されていません。添付ファイルを小さくしてから、もう一度送信してくださ"
+                  "い（添付ファイルは、送るときに元の大きさの約 1.4 倍になります）。";
+}
+
 std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step) {
     switch (limit) {
     case Limit::Connect:
         return serverName(server) + "に " + seconds(waits.connect) +
                "以内に接続できませんでした（" + stepName(step) + "で止まりました）。" +
-               port25Hint(server);
+               port25Hint(server) + receivingPortHint(server, step);
     case Limit::Reply:
         return serverName(server) + "から " + seconds(waits.reply) +
                "待っても応答がありませんでした（" + stepName(step) +
@@ -164,12 +253,43 @@ std::string connectionFailureText(const ServerAddress& server, const ConnectionF
         // Once the message has gone out, the server may have taken it before the line dropped.
         return serverName(server) + "との接続が途中で切れました（" + stepName(step) + "）。" +
                (step == Step::DataEnd ? "メールが届いたかどうかは分かりません。"
-                                      : "メールは送信されていません。");
+                                      : "メールは送信されていません。") +
+               receivingPortHint(server, step);
     case Kind::Other:
         break;
     }
     return serverName(server) + "への送信に失敗しました（" + stepName(step) +
            "、libcurl のエラー " + std::to_string(failure.libraryCode) + "）。";
+}
+
+std::string wrongServiceText(const ServerAddress& server, Service service) {
+    std::string what;
+    switch (service) {
+    case Service::Imap:
+        what = "（メールを受信する IMAP のサーバーが応答しました）";
+        break;
+    case Service::Pop3:
+        what = "（メールを受信する POP3 のサーバーが応答しました）";
+        break;
+    case Service::Http:
+        what = "（ウェブ（HTTP）のサーバーが応答しました）";
+        break;
+    case Service::Tls:
+        what = "（最初から暗号化（TLS）で話すサーバーが応答しました）";
+        break;
+    case Service::Unknown:
+        break;
+    }
+    // A port that wants TLS from the first byte may be one of submission over TLS on a port of
+    // the provider's own.
+    const std::string orElse =
+        service == Service::Tls && !receivingService(server.port)
+            ? "（このポートが最初から暗号化する送信用のポートなら「smtps://" + server.display() +
+                  "」）"
+            : std::string();
+    return serverName(server) +
+           "に接続しましたが、このポートはメール送信（SMTP）のサーバーではありません" + what +
+           "。メールは送信されていません。" + sendingPortAdvice(server, orElse);
 }
 
 std::string withoutTlsText(const ServerAddress& server) {
@@ -179,6 +299,23 @@ std::string withoutTlsText(const ServerAddress& server) {
            "れがあります。メールは送信されていません。プロバイダーの案内を確かめ、「設定」で送信サ"
            "ーバー名を「" +
            server.host + ":587」か「smtps://" + server.host + "」のように指定してください。";
+}
+
+std::string notEncryptedText(const ServerAddress& server, const Reply* refusal, bool withPassword) {
+    std::string text = serverName(server) + "との接続を暗号化（TLS）できなかったため、送信を中止"
+                                            "しました。";
+    text += refusal != nullptr
+                ? "サーバーが暗号化の開始（STARTTLS）を断りました（サーバーの応答: " +
+                      quotedReply(*refusal) + "）。"
+                : std::string("サーバーが暗号化（STARTTLS）に対応していることを示しませんでした。");
+    text += withPassword ? "メールもパスワードも送っていません。" : "メールは送信されていません。";
+    // Mail submission servers offer STARTTLS; one that does not is seldom what it seems.
+    text += "途中のネットワーク機器（ルーターやセキュリティ対策ソフトなど）が暗号化を妨げているか、"
+            "ポート番号がまちがっているおそれがあります。プロバイダーの案内を確かめ、「設定」で送信"
+            "サーバー名を";
+    if (server.port != 587)
+        text += "「" + server.host + ":587」か";
+    return text + "「smtps://" + server.host + "」のように指定してください。";
 }
 
 std::string refusedPasswordText(const ServerAddress& server, std::string_view login,

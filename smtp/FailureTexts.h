@@ -3,6 +3,7 @@
 #include "Conversation.h"
 #include "ServerAddress.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,23 @@ std::string quotedReply(const Reply& reply);
 // TO, says whether the failure is temporary (4xx), and quotes the reply.
 std::string replyText(const ServerAddress& server, const Reply& reply);
 
-// The wait under `limit` ran out at `step`; `waits` gives the seconds the text names.
+// The server refused the recipients of `refused` (replies to RCPT TO, each with its address), of
+// `recipientCount` in all, and the send ended before DATA: names each with the server's reply,
+// says that the mail went to nobody, the accepted recipients included, and what to check.
+std::string refusedRecipientsText(const ServerAddress& server, const std::vector<Reply>& refused,
+                                  std::size_t recipientCount);
+
+// The message of `messageBytes` is too large for the server: larger than the `limit` its EHLO
+// announced (with `refusal` nullptr; nothing was sent), or refused with `refusal`, for which
+// isSizeRefusal() holds. Gives the sizes in MB with one decimal (the message's rounded up, the
+// limit's down, so that the one never looks as large as the other) and suggests a smaller
+// attachment.
+std::string tooLargeText(const ServerAddress& server, std::uint64_t messageBytes,
+                         std::uint64_t limit, const Reply* refusal);
+
+// The wait under `limit` ran out at `step`; `waits` gives the seconds the text names. A greeting
+// that never came on a port of receiving (110, 143, 993, 995) is explained as wrongServiceText()
+// explains it: those servers wait for TLS, or for the client, in silence.
 std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step);
 
 // Why the server's certificate was not accepted.
@@ -58,13 +75,25 @@ struct ConnectionFailure {
 };
 
 // The connection failed with `failure` at `step`. Off port 25 nothing more; on port 25 a failed
-// connection also points to port 587, which providers leave open.
+// connection also points to port 587, which providers leave open. A connection dropped before the
+// greeting on a port of receiving is explained as in timeoutText().
 std::string connectionFailureText(const ServerAddress& server, const ConnectionFailure& failure,
                                   Step step);
+
+// The server's first line was no SMTP greeting but `service`'s: the user named the port of another
+// service. Says that this port is no SMTP server, that IMAP's 143 and 993 and POP3's 110 and 995
+// are for receiving, and what to type instead (587 or smtps).
+std::string wrongServiceText(const ServerAddress& server, Service service);
 
 // The server wants a password, but the connection has no TLS: none was sent. Points to 587 and
 // smtps.
 std::string withoutTlsText(const ServerAddress& server);
+
+// The connection had to be encrypted but could not be: the server did not offer STARTTLS, or
+// refused it with `refusal` (nullptr when it was not offered). Nothing was sent, the password
+// neither when there was one (`withPassword`). Names a network device that strips STARTTLS and a
+// wrong port as the likely causes, and points to 587 and smtps.
+std::string notEncryptedText(const ServerAddress& server, const Reply* refusal, bool withPassword);
 
 // The server refused the password of `login` with `reply` (quotedReply()): the one the user
 // `typed`, or else the kept one, which is gone now. Explains how to name a login that differs
@@ -84,7 +113,7 @@ std::string stillNeedsSignInText(const ServerAddress& server, bool signedIn,
 // The server wants a password, and this send has no way to get one (no Credentials).
 std::string noPasswordText(const ServerAddress& server);
 
-// The user cancelled the question for the password: exactly "送信を取り消しました".
+// The user cancelled the question for the password, or the send: exactly "送信を取り消しました".
 std::string cancelledText();
 
 // libcurl could not be set up for the connection, or failed inside its transfer loop.

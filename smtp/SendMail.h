@@ -2,7 +2,10 @@
 
 #include "Secret.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +61,18 @@ public:
     virtual void refused(const Account& account) = 0;
 };
 
+// How far a send has got, as Transport::progress reports it.
+struct Progress {
+    enum class Stage {
+        Connecting, // 接続中: the connection, the greeting, TLS, the sign-in and the envelope
+        Sending,    // 送信中: the message itself is going out
+        Waiting, // 応答待ち: the whole message has gone; the server has not yet said it took it
+    };
+    Stage stage = Stage::Connecting;
+    std::uint64_t sent = 0;  // bytes of the message handed to the server so far
+    std::uint64_t total = 0; // bytes of the whole message, known before the connection
+};
+
 // How the component talks to servers. The defaults are the user's; tests shorten the waits and
 // name their own certificate authority here, never through the message.
 struct Transport {
@@ -71,15 +86,36 @@ struct Transport {
 
     // Answers a server that wants a password; not owned; nullptr for none (see sendMail()).
     Credentials* credentials = nullptr;
-    // The ports of mail submission (587, RFC 6409; 465, RFC 8314), where a server is signed in to
-    // before it refuses anything (see sendMail()). Tests name the port of their own server here.
+    // The ports of mail submission (587, RFC 6409; 465, RFC 8314), where the connection must be
+    // encrypted and a server is signed in to before it refuses anything (see sendMail()). Tests
+    // name the port of their own server here.
     std::vector<int> submissionPorts{587, 465};
+
+    // Told on the sending thread whenever the stage changes and, while the message goes out, as
+    // bytes go (at most about ten times a second). May be empty.
+    std::function<void(const Progress&)> progress;
+    // Not owned; may be set from any thread. The send looks at it at least every 100 ms. Before
+    // the end of the message data has gone out, the transaction is abandoned (the connection is
+    // cut before the final "." so that the server keeps nothing) and sendMail() returns exactly
+    // "送信を取り消しました". Once stage Waiting has been reported the mail can no longer be taken
+    // back: the send goes on to the server's answer, and its result is what it would have been.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Sends `message` through its server. Returns the empty text when the server has accepted the
 // message, otherwise a Japanese description of the failure (UTF-8) that names what failed; the
-// text is exactly "送信を取り消しました" when the user cancelled the question for the password.
+// text is exactly "送信を取り消しました" when the user cancelled the question for the password, or
+// cancelled the send through Transport::cancel before the end of the message data went out.
 // Blocking; safe to call from any thread.
+//
+// Progress: Transport::progress hears Stage::Connecting once the message is built, before the
+// server's name is resolved; Stage::Sending with sent = 0 once the server has accepted DATA, then
+// with growing `sent` up to `total`; Stage::Waiting once the end of data has been handed over.
+//
+// Encryption: on a submission server (smtps, or a port in Transport::submissionPorts) and
+// whenever a password would be sent, the connection must be encrypted (TLS): a server that does
+// not offer STARTTLS or refuses it gets nothing, and the text says so. Elsewhere STARTTLS is used
+// when offered. See CurlSession.h.
 //
 // Signing in (SMTP AUTH, PLAIN or LOGIN):
 // - The account is the server's host and port and the login of the server text, or else the

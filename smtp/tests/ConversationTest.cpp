@@ -117,6 +117,40 @@ TEST(Conversation, theFailingReplyIsTheLastOneNoSuccessFollowed) {
     }
 }
 
+TEST(Conversation, aFirstLineWithoutAReplyCodeComesFromAnotherService) {
+    const struct {
+        std::string_view greeting;
+        std::optional<Service> service;
+    } cases[] = {
+        {"220 mail.example.jp ESMTP ready", std::nullopt},
+        {"220-mail.example.jp", std::nullopt},
+        {"220", std::nullopt},
+        {"554 5.3.2 No service here", std::nullopt}, // SMTP, though it refuses
+        {"* OK [CAPABILITY IMAP4rev1] Dovecot ready.", Service::Imap},
+        {"* BYE Too many connections", Service::Imap},
+        {"+OK Dovecot ready.", Service::Pop3},
+        {"-ERR [SYS/TEMP] Try later", Service::Pop3},
+        {"HTTP/1.1 400 Bad Request", Service::Http},
+        {std::string_view("\x16\x03\x03\x00\x5a\x02", 6), Service::Tls},
+        {std::string_view("\x15\x03\x01\x00\x02\x02", 6), Service::Tls}, // an alert
+        {"2200 not quite", Service::Unknown},
+        {"SSH-2.0-OpenSSH_9.2", Service::Unknown},
+        {"", Service::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.greeting);
+        Conversation conversation(usual, t0);
+        EXPECT_FALSE(conversation.otherService());
+        conversation.replyLine(std::string(c.greeting) + "\r\n");
+        EXPECT_EQ(conversation.otherService(), c.service);
+    }
+
+    // Only the first line counts.
+    Conversation conversation(usual, t0);
+    play(conversation, {"< 220 hi", "> EHLO c", "< * OK this is no greeting"});
+    EXPECT_FALSE(conversation.otherService());
+}
+
 TEST(Conversation, knowsWhenTheConnectionIsInsideTlsAndAuthIsOfferedThere) {
     const struct {
         const char* name;
@@ -173,6 +207,74 @@ TEST(Conversation, knowsWhenTheConnectionIsInsideTlsAndAuthIsOfferedThere) {
         EXPECT_EQ(conversation.tlsActive(), c.tls);
         EXPECT_EQ(conversation.authOfferedInTls(), c.authOfferedInTls);
         EXPECT_EQ(conversation.mechanisms(), c.mechanisms);
+    }
+}
+
+TEST(Conversation, readsTheSizeTheServerTakesFromTheLastEhloReply) {
+    const struct {
+        const char* name;
+        std::vector<std::string_view> script;
+        bool answered;
+        bool startTls;
+        std::uint64_t size;
+    } cases[] = {
+        {"SIZE with STARTTLS",
+         {"> EHLO c", "< 250-mail.example.jp", "< 250-SIZE 10485760", "< 250-STARTTLS",
+          "< 250 HELP"},
+         true,
+         true,
+         10485760},
+        {"not yet answered",
+         {"> EHLO c", "< 250-mail.example.jp", "< 250-SIZE 1000"},
+         false,
+         false,
+         1000},
+        {"no limit", {"> EHLO c", "< 250-SIZE", "< 250 8BITMIME"}, true, false, 0},
+        {"a limit of 0", {"> EHLO c", "< 250 SIZE 0"}, true, false, 0},
+        {"a number too large", {"> EHLO c", "< 250 SIZE 99999999999999999999999"}, true, false, 0},
+        {"a refused EHLO", {"> EHLO c", "< 502 5.5.2 No"}, false, false, 0},
+        {"the next command",
+         {"> EHLO c", "< 250 SIZE 1000", "> MAIL FROM:<taro@example.jp>"},
+         false,
+         false,
+         1000},
+        {"a new EHLO forgets the last one",
+         {"> EHLO c", "< 250-SIZE 1000", "< 250 STARTTLS", "> STARTTLS", "< 220 go", "> EHLO c",
+          "< 250 AUTH PLAIN"},
+         true,
+         false,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Conversation conversation(usual, t0);
+        play(conversation, c.script);
+        EXPECT_EQ(conversation.helloAnswered(), c.answered);
+        EXPECT_EQ(conversation.startTlsOffered(), c.startTls);
+        EXPECT_EQ(conversation.sizeLimit(), c.size);
+    }
+}
+
+TEST(Conversation, aSizeRefusalIsA552ButAFullMailboxOrA452ThatNamesTheSize) {
+    const struct {
+        int code;
+        const char* text;
+        bool size;
+    } cases[] = {
+        {552, "5.3.4 Message size exceeds fixed limit", true},
+        {552, "Error: Too much mail data", true},
+        {552, "5.2.2 The email account that you tried to reach is over quota", false},
+        {452, "4.3.4 Message too big for system", true},
+        {452, "Message SIZE exceeds the limit", true},
+        {452, "4.5.3 Too many recipients", false},
+        {452, "4.3.1 Insufficient system storage", false},
+        {554, "5.3.4 Message too big", true},
+        {451, "4.2.3 Message length exceeds administrative limit", true},
+        {550, "5.1.1 Message size is fine but the user is unknown", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isSizeRefusal(Reply{c.code, c.text, Step::DataEnd, ""}), c.size);
     }
 }
 

@@ -10,11 +10,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -55,6 +58,13 @@ ServerOptions tlsServer(const char* mode, const QString& cert = {}, const QStrin
 
 ServerOptions faultyServer(const QStringList& faults) {
     ServerOptions options;
+    options.faults = faults;
+    return options;
+}
+
+// A server that offers STARTTLS, with mail_server.py's `faults`.
+ServerOptions startTlsServer(const QStringList& faults) {
+    ServerOptions options = tlsServer("starttls");
     options.faults = faults;
     return options;
 }
@@ -133,6 +143,47 @@ bool somethingListensOnPort25() {
     ::close(fd);
     return listening;
 }
+
+// A server of another kind on 127.0.0.1, as a user may name by mistake: greets the first
+// connection with `greeting` and then reads until the client goes.
+class OtherServer {
+public:
+    explicit OtherServer(std::string greeting) : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("the scripted server cannot listen");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, greeting = std::move(greeting)] {
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            ::send(connection, greeting.data(), greeting.size(), MSG_NOSIGNAL);
+            char buffer[512];
+            while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
+            }
+            ::close(connection);
+        });
+    }
+    ~OtherServer() {
+        ::shutdown(listener_, SHUT_RDWR); // ends an accept() that is still waiting
+        thread_.join();
+        ::close(listener_);
+    }
+    OtherServer(const OtherServer&) = delete;
+    OtherServer& operator=(const OtherServer&) = delete;
+
+    std::string hostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int listener_;
+    int port_ = 0;
+    std::thread thread_;
+};
 
 TEST(SendMail, deliversSubjectsAndBodiesOfEveryLengthAndKindExactly) {
     const QString source = QStringLiteral("会議のお知らせ ①～ｶﾀｶﾅ 𠮷野家 😀 Meeting at 10:00 "
@@ -328,6 +379,48 @@ TEST(SendMail, usesTlsFromTheFirstByteForSmtps) {
     EXPECT_TRUE(server.envelope(0)["tls"].toBool());
 }
 
+TEST(SendMail, neverSendsInTheClearWhereTheConnectionMustBeEncrypted) {
+    // On a port of submission (the test names its server's port as one).
+    const struct {
+        const char* name;
+        ServerOptions server;
+        const char* refusal; // quoted in the text; empty when STARTTLS was not offered
+    } cases[] = {
+        {"a server without STARTTLS", tlsServer("plain"), ""},
+        {"STARTTLS stripped from the EHLO reply", startTlsServer({"--hide-starttls"}), ""},
+        {"STARTTLS refused", startTlsServer({"--fault", "starttls=454 4.7.0 TLS not available"}),
+         "サーバーの応答: 454 4.7.0 TLS not available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailServer server(c.server);
+        Transport transport = trusting(certificates().caFile);
+        transport.submissionPorts = {server.port()};
+        const std::string error = sendMail(messageTo(server.hostAndPort()), transport);
+        const std::string name = "送信サーバー「" + server.hostAndPort() + "」";
+        for (const std::string& phrase :
+             {name + "との接続を暗号化（TLS）できなかったため", std::string(c.refusal),
+              std::string("メールは送信されていません"), std::string("ネットワーク機器"),
+              std::string("ポート番号"), std::string("「127.0.0.1:587」か「smtps://127.0.0.1」")}) {
+            EXPECT_TRUE(contains(error, phrase.c_str())) << error;
+        }
+        EXPECT_TRUE(server.commands().isEmpty()) << "the server saw MAIL FROM";
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, offThePortsOfSubmissionAServerWithoutStartTlsGetsTheMailInTheClear) {
+    // As mail between servers goes: port 25 and the like, without a password.
+    for (const QStringList& faults :
+         {QStringList{"--hide-starttls"}, QStringList{"--fault", "starttls=454 4.7.0 Not now"}}) {
+        SCOPED_TRACE(faults.join(' ').toStdString());
+        MailServer server(startTlsServer(faults));
+        EXPECT_EQ(sendMail(messageTo(server.hostAndPort()), trusting(certificates().caFile)), "");
+        ASSERT_EQ(server.messages().size(), 1);
+        EXPECT_FALSE(server.envelope(0)["tls"].toBool());
+    }
+}
+
 TEST(SendMail, refusesServersWhoseCertificateItCannotTrust) {
     const test::Certificates& made = certificates();
     const struct {
@@ -392,15 +485,146 @@ TEST(SendMail, reportsTheServersFailingReplyWithTheStepItAnswered) {
     }
 }
 
-TEST(SendMail, namesTheRecipientTheServerRefused) {
-    MailServer server(faultyServer({"--refuse", "nobody@example.jp"}));
-    Message message = messageTo(server.hostAndPort());
-    message.recipient = "hanako@example.jp nobody@example.jp\t>Message-ID: 12345";
-    const std::string error = sendMail(message);
-    EXPECT_TRUE(contains(error, "宛先「nobody@example.jp」")) << error;
-    EXPECT_TRUE(contains(error, "550 5.1.1 <nobody@example.jp>: Recipient address rejected"))
-        << error;
-    EXPECT_TRUE(server.messages().isEmpty());
+TEST(SendMail, sendsToNobodyWhenTheServerRefusesSomeRecipientsAndNamesEachOne) {
+    const struct {
+        const char* name;
+        QStringList faults;
+        const char* recipients;
+        std::vector<const char*> phrases;
+        const char* accepted = nullptr; // a recipient the server took
+    } cases[] = {
+        {"two of three",
+         {"--refuse", "nobody@example.jp", "--refuse", "typo@exmaple.jp"},
+         "nobody@example.jp hanako@example.jp typo@exmaple.jp",
+         {"宛先「nobody@example.jp」（サーバーの応答: 550 5.1.1 <nobody@example.jp>: Recipient "
+          "address rejected: User unknown）、「typo@exmaple.jp」（サーバーの応答: 550 5.1.1 "
+          "<typo@exmaple.jp>: Recipient address rejected: User unknown）は",
+          "受け付けられた宛先も含め、メールはだれにも送信されていません",
+          "つづりにまちがいがないか確かめ、まちがいを直すか、その宛先を外して"},
+         "hanako@example.jp"},
+        {"the only one",
+         {"--fault", "rcpt=550 5.1.1 No such user"},
+         "hanako@example.jp",
+         {"宛先「hanako@example.jp」（サーバーの応答: 550 5.1.1 No such user）は",
+          "メールは送信されていません", "つづりにまちがいがないか確かめてください"}},
+        {"for now",
+         {"--fault", "rcpt=450 4.2.1 Mailbox busy"},
+         "a@example.jp b@example.jp",
+         {"「a@example.jp」（サーバーの応答: 450 4.2.1 Mailbox busy）、「b@example.jp」",
+          "しばらくしてからもう一度送信すると"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailServer server(faultyServer(c.faults));
+        Message message = messageTo(server.hostAndPort());
+        message.recipient = c.recipients;
+        const std::string error = sendMail(message);
+        for (const char* phrase : c.phrases)
+            EXPECT_TRUE(contains(error, phrase)) << error;
+        if (c.accepted != nullptr) {
+            EXPECT_FALSE(contains(error, c.accepted))
+                << "an accepted recipient is named: " << error;
+        }
+        // Every recipient was tried, and the connection ended before DATA.
+        const QStringList rcpt(QString::fromLatin1(c.recipients).split(' ').size(), "RCPT");
+        EXPECT_EQ(server.commands(), QStringList{"MAIL"} + rcpt);
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+// `bytes` as the size texts give it: MB of 2^20 bytes, one decimal, rounded up.
+std::string megabytesUp(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", std::ceil(bytes * 10.0 / (1 << 20)) / 10);
+    return text;
+}
+
+TEST(SendMail, sendsNothingToAServerThatAnnouncesASmallerSize) {
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("photo.jpg");
+    test::writeBytes(photo, std::string(1024 * 1024, 'x')); // about 1.4 MB as it goes
+    const auto limited = [](const char* tls, QStringList faults) {
+        ServerOptions options = tlsServer(tls);
+        options.faults = faults << "--size-limit" << QString::number(1 << 20);
+        return options;
+    };
+    const struct {
+        const char* name;
+        ServerOptions server;
+        bool submissionPort;
+        bool mailFrom; // MAIL FROM may go (and reach the server before the connection ends)
+    } cases[] = {
+        {"in the clear", limited("plain", {}), false, false},
+        {"inside STARTTLS", limited("starttls", {}), false, false},
+        {"on a port of submission", limited("starttls", {}), true, false},
+        // Without TLS after all, no later EHLO reply than the first: MAIL FROM goes, no more.
+        {"STARTTLS refused", limited("starttls", {"--fault", "starttls=454 4.7.0 Not now"}), false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailServer server(c.server);
+        Message message = messageTo(server.hostAndPort());
+        message.attachmentPath = photo.toStdString();
+        Transport transport = trusting(certificates().caFile);
+        if (c.submissionPort)
+            transport.submissionPorts = {server.port()};
+        std::uint64_t total = 0;
+        transport.progress = [&](const Progress& progress) { total = progress.total; };
+        const std::string error = sendMail(message, transport);
+        EXPECT_TRUE(contains(error, ("送信サーバー「" + server.hostAndPort() +
+                                     "」が受け取るメールは 1.0 MB までですが、このメールは " +
+                                     megabytesUp(total) + " あります。メールは送信されていません。")
+                                        .c_str()))
+            << error;
+        EXPECT_TRUE(contains(error, "添付ファイルを小さくしてから")) << error;
+        if (c.mailFrom && !server.commands().isEmpty()) {
+            EXPECT_EQ(server.commands(), QStringList{"MAIL"});
+        } else {
+            EXPECT_TRUE(server.commands().isEmpty()) << "the server saw MAIL FROM";
+        }
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+
+    // A message within the limit goes.
+    MailServer server(limited("plain", {}));
+    EXPECT_EQ(sendMail(messageTo(server.hostAndPort())), "");
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+TEST(SendMail, reportsARefusalForTheSizeAsAMessageTooLarge) {
+    const struct {
+        const char* fault;
+        bool tooLarge; // otherwise a refused recipient
+    } cases[] = {
+        {"mail=552 5.3.4 Message size exceeds fixed limit", true},
+        {"rcpt=552 Message exceeds the recipient's limit", true},
+        {"eod=552 Error: Too much mail data", true},
+        {"mail=452 Message size exceeds remaining storage", true},
+        {"rcpt=552 5.2.2 Mailbox full", false},
+        {"rcpt=452 4.5.3 Too many recipients", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        MailServer server(faultyServer({"--fault", QString::fromUtf8(c.fault)}));
+        const std::string error = sendMail(messageTo(server.hostAndPort()));
+        const std::string fault = c.fault;
+        const std::string reply = fault.substr(fault.find('=') + 1);
+        if (c.tooLarge) {
+            EXPECT_TRUE(
+                contains(error, ("が、メールが大きすぎるとして受け取りを断りました（サーバー"
+                                 "の応答: " +
+                                 reply + "）。このメールは 0.1 MB あります")
+                                    .c_str()))
+                << error;
+            EXPECT_FALSE(contains(error, "差出人")) << error;
+        } else {
+            EXPECT_TRUE(
+                contains(error, ("宛先「hanako@example.jp」（サーバーの応答: " + reply).c_str()))
+                << error;
+        }
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
 }
 
 TEST(SendMail, fallsBackToHeloWhenEhloIsRefused) {
@@ -483,6 +707,37 @@ TEST(SendMail, leavesNoMessageAtTheServerWhenItGivesUp) {
             std::this_thread::sleep_for(100ms);
         EXPECT_EQ(server.closedConnections(), 1) << "the server never saw the connection end";
         EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST(SendMail, recognisesAServerOfAnotherKindFromItsFirstLine) {
+    const struct {
+        std::string greeting;
+        const char* what;
+    } cases[] = {
+        {"* OK [CAPABILITY IMAP4rev1] ready\r\n", "IMAP のサーバーが応答しました"},
+        {"+OK POP3 server ready\r\n", "POP3 のサーバーが応答しました"},
+        {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", "ウェブ（HTTP）"},
+        // A TLS server's first flight, as on a port that wants TLS from the first byte: a
+        // ServerHello record whose length happens to be a line feed, as some byte of the
+        // certificates that follow always is.
+        {std::string("\x16\x03\x03\x00\x0a\x02\x00\x00\x06\x03\x03\x8f\x1e\xa4\x27", 15),
+         "最初から暗号化（TLS）で話すサーバー"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OtherServer server(c.greeting);
+        // A greeting that is not recognised ends with the time-out text instead.
+        const std::string error = sendMail(messageTo(server.hostAndPort()), impatient());
+        const std::string name = "送信サーバー「" + server.hostAndPort() + "」";
+        for (const std::string& phrase :
+             {name + "に接続しましたが、このポートはメール送信（SMTP）のサーバーではありません",
+              std::string(c.what), std::string("メールは送信されていません"),
+              std::string("143 と 993（IMAP）、110 と 995（POP3）はメールを受信するためのもの"),
+              std::string("「127.0.0.1:587」か「smtps://127.0.0.1」")}) {
+            EXPECT_TRUE(contains(error, phrase.c_str())) << error;
+        }
+        EXPECT_FALSE(contains(error, "OK")) << "the other server's line is quoted: " << error;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "SendMail.h"
 #include "TestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -247,17 +248,45 @@ TEST(SignIn, aCancelledQuestionEndsTheSend) {
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
+TEST(SignIn, aSendCancelledWhileThePasswordIsAskedForGoesNoFurther) {
+    // The progress window's cancel pressed while the question is open: the question is answered,
+    // but the connection that would sign in is never made.
+    struct CancellingCredentials : ScriptedCredentials {
+        std::atomic<bool> cancel{false};
+        std::optional<Secret> ask(const Account& account) override {
+            cancel = true;
+            return ScriptedCredentials::ask(account);
+        }
+    };
+    const ServerOptions options = authServer("starttls", {"--auth-required"}, kPassword);
+    MailServer server(options);
+    CancellingCredentials credentials;
+    credentials.answers = {kPassword};
+    Transport transport = trustingWith(credentials);
+    transport.cancel = &credentials.cancel;
+    EXPECT_EQ(sendMail(messageTo(serverText(server, options)), transport), "送信を取り消しました");
+    EXPECT_EQ(credentials.calls, (Calls{"saved", "ask"}));
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_TRUE(server.authAttempts().isEmpty());
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
 TEST(SignIn, neverSendsThePasswordOnAConnectionWithoutTls) {
     const struct {
         const char* name;
         bool kept;
         Calls calls;
+        const char* why;
     } cases[] = {
         // The server offers AUTH in the clear and refuses the sender with 530: nobody is asked.
-        {"asked for one", false, {}},
-        // A kept password for a submission port goes on the first connection, on which libcurl
-        // is told to require TLS: it stops before AUTH. The password is not at fault: it stays.
-        {"kept one", true, {"saved"}},
+        {"asked for one", false, {}, "暗号化（TLS）されていないため、パスワードを送りませんでした"},
+        // A kept password for a submission port goes on the first connection, which must be
+        // encrypted: libcurl stops before AUTH. The password is not at fault: it stays.
+        {"kept one",
+         true,
+         {"saved"},
+         "暗号化（TLS）できなかったため、送信を中止しました。サーバーが暗号化（STARTTLS）に対応して"
+         "いることを示しませんでした。メールもパスワードも送っていません。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,8 +299,7 @@ TEST(SignIn, neverSendsThePasswordOnAConnectionWithoutTls) {
             transport.submissionPorts = {server.port()};
         }
         const std::string error = sendMail(messageTo(server.hostAndPort()), transport);
-        EXPECT_TRUE(contains(error, "暗号化（TLS）されていないため、パスワードを送りませんでした"))
-            << error;
+        EXPECT_TRUE(contains(error, c.why)) << error;
         EXPECT_TRUE(contains(error, "「127.0.0.1:587」か「smtps://127.0.0.1」")) << error;
         EXPECT_EQ(credentials.calls, c.calls);
         EXPECT_EQ(credentials.kept.has_value(), c.kept);
@@ -288,6 +316,24 @@ TEST(SignIn, withoutCredentialsAServerThatInsistsGetsNoPassword) {
     const std::string error = sendMail(messageTo(server.hostAndPort()), transport);
     EXPECT_TRUE(contains(error, "ログイン（パスワード）を求めましたが")) << error;
     EXPECT_TRUE(server.authAttempts().isEmpty());
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST(SignIn, aRecipientRefusedFor530AsksForTheSignIn) {
+    // 530 at RCPT TO, from a server that goes on refusing after the sign-in: the password is
+    // looked up after the first connection, the second signs in, and the text says so.
+    ServerOptions options = authServer("starttls", {}, kPassword);
+    options.faults = {"--fault", "rcpt=530 5.7.0 Authentication required"};
+    MailServer server(options);
+    ScriptedCredentials credentials;
+    credentials.kept = kPassword;
+    Message message = messageTo(server.hostAndPort());
+    message.recipient = "hanako@example.jp jiro@example.jp";
+    const std::string error = sendMail(message, trustingWith(credentials));
+    EXPECT_TRUE(contains(error, "にログインしましたが、メールを受け付けませんでした")) << error;
+    EXPECT_TRUE(contains(error, "530 5.7.0 Authentication required")) << error;
+    EXPECT_EQ(credentials.calls, (Calls{"saved", "accepted"}));
+    EXPECT_EQ(server.connections(), 2);
     EXPECT_TRUE(server.messages().isEmpty());
 }
 

@@ -167,6 +167,13 @@ int MailServer::closedConnections() const {
     return countLines(folder_.filePath("connections"), "closed");
 }
 
+QStringList MailServer::commands() const {
+    QFile file(folder_.filePath("commands"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QList<QJsonObject> MailServer::authAttempts() const {
     QFile file(folder_.filePath("auth"));
     QList<QJsonObject> attempts;

@@ -68,6 +68,8 @@ public:
     int connections() const;
     // The connections that have ended, as the server saw it.
     int closedConnections() const;
+    // The verbs of the MAIL, RCPT and DATA commands the server has received, oldest first.
+    QStringList commands() const;
     // The AUTH commands the server has received, oldest first: "mechanism", "tls" (the
     // connection was inside TLS), "login" (null when none reached the check) and "ok".
     QList<QJsonObject> authAttempts() const;

@@ -7,8 +7,8 @@ each message it accepts as <dir>/<n>.eml (the bytes after DATA, un-dot-stuffed, 
 in its last EHLO or HELO), and appends a line to <dir>/connections for every connection. Runs
 until it is killed.
 
-Faults, each for one stage of the conversation (greeting, ehlo, helo, mail, rcpt, data, content,
-eod):
+Faults, each for one stage of the conversation (greeting, ehlo, helo, starttls, mail, rcpt, data,
+content, eod):
   --fault STAGE=REPLY   answer REPLY at that stage instead of going on
   --silent STAGE        never answer at that stage
   --drop STAGE          close the connection at that stage ("content": in the middle of the
@@ -16,7 +16,12 @@ eod):
   --delay STAGE=SECONDS wait that long at that stage, then go on as usual ("content": read
                         nothing of the message data for that long)
   --refuse ADDRESS      refuse RCPT TO for this address with 550
-"<dir>/connections" gets "open" when a connection starts and "closed" when it ends.
+  --hide-starttls       leave STARTTLS out of the EHLO reply though TLS is set up, as a network
+                        device that strips it does
+  --size-limit BYTES    the largest message taken, announced as SIZE in the EHLO reply (64 MB by
+                        default)
+"<dir>/connections" gets "open" when a connection starts and "closed" when it ends; "<dir>/commands"
+gets the verb of every MAIL, RCPT and DATA command the server receives.
 
 Sign-in (SMTP AUTH, aiosmtpd's PLAIN and LOGIN):
   --user LOGIN --password PASSWORD   the one account the server accepts (UTF-8)
@@ -41,7 +46,7 @@ import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult
 
-STAGES = ("greeting", "ehlo", "helo", "mail", "rcpt", "data", "content", "eod")
+STAGES = ("greeting", "ehlo", "helo", "starttls", "mail", "rcpt", "data", "content", "eod")
 
 
 class Faults:
@@ -79,12 +84,15 @@ class Recorder:
         self.faults = faults
         self.count = 0
         self.relay_needs_auth = args.relay_needs_auth
+        self.hide_starttls = args.hide_starttls
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         reply = await self.faults.at(server, "ehlo")
         if reply:
             return [reply]
         session.host_name = hostname
+        if self.hide_starttls:
+            responses = [line for line in responses if line[4:].upper() != "STARTTLS"]
         return responses
 
     async def handle_HELO(self, server, session, envelope, hostname):
@@ -173,6 +181,26 @@ class FaultySMTP(SMTP):
             with open(os.path.join(self.directory, "connections"), "a") as log:
                 log.write(event + "\n")
 
+    def log_command(self, verb):
+        if self.directory:
+            with open(os.path.join(self.directory, "commands"), "a") as log:
+                log.write(verb + "\n")
+
+    async def smtp_STARTTLS(self, arg):
+        reply = await self.faults.at(self, "starttls")
+        if reply:
+            await self.push(reply)
+            return
+        await super().smtp_STARTTLS(arg)
+
+    async def smtp_MAIL(self, arg):
+        self.log_command("MAIL")
+        await super().smtp_MAIL(arg)
+
+    async def smtp_RCPT(self, arg):
+        self.log_command("RCPT")
+        await super().smtp_RCPT(arg)
+
     def connection_made(self, transport):
         # Called again once STARTTLS has made the TLS layer: the same connection.
         if self._tls_protocol is None:
@@ -203,6 +231,7 @@ class FaultySMTP(SMTP):
             await asyncio.sleep(self.faults.delays["content"])
 
     async def smtp_DATA(self, arg):
+        self.log_command("DATA")
         reply = await self.faults.at(self, "data")
         if reply:
             await self.push(reply)
@@ -254,7 +283,7 @@ async def serve(args):
             args.dir,
             args.tls == "implicit",
             hostname="fumikura-test",  # no DNS lookup of our own name
-            data_size_limit=64 * 1024 * 1024,
+            data_size_limit=args.size_limit,
             tls_context=context if args.tls == "starttls" else None,
             authenticator=authenticator(args),
             auth_required=args.auth_required,
@@ -284,6 +313,8 @@ def main():
     parser.add_argument("--drop", action="append", default=[], choices=STAGES)
     parser.add_argument("--delay", action="append", default=[], metavar="STAGE=SECONDS")
     parser.add_argument("--refuse", action="append", default=[], metavar="ADDRESS")
+    parser.add_argument("--hide-starttls", action="store_true")
+    parser.add_argument("--size-limit", type=int, default=64 * 1024 * 1024, metavar="BYTES")
     parser.add_argument("--user", metavar="LOGIN")
     parser.add_argument("--password")
     parser.add_argument("--auth-required", action="store_true")

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# How long the user waits after pressing cancel in the middle of a send: `smtp_bench cancel`
+# against a local SMTP server (aiosmtpd) that reads none of the message data for a minute, so that
+# the send is stuck in the middle of a message of about 10 MB when the button is pressed. Prints
+# the median and the longest of the times from the press to sendMail()'s return.
+# Builds nothing: build the smtp_bench target first.
+# Usage: bench/smtp_cancel.sh [build folder] [runs]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
+runs=${2:-20}
+bench=$build/bench/smtp_bench
+[ -x "$bench" ] || { echo "missing $bench: build the smtp_bench target first" >&2; exit 1; }
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+/usr/bin/python3 "$here/../smtp/tests/mail_server.py" --delay content=60 >"$work/port" \
+    2>"$work/server.log" &
+server_pid=$!
+for _ in $(seq 100); do
+    grep -q '^PORT ' "$work/port" 2>/dev/null && break
+    sleep 0.1
+done
+port=$(awk '/^PORT/ {print $2}' "$work/port")
+[ -n "$port" ] || { echo "the mail server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+
+"$bench" prepare "$work" 10485760 >/dev/null
+"$bench" cancel "127.0.0.1:$port" "$work" "$runs" >"$work/times"
+sort -n "$work/times" | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "cancel in the middle of a 10 MB message, %d runs: median %.1f ms, longest %.1f ms\n", NR, m / 1000, v[NR] / 1000
+}'
