@@ -4,6 +4,9 @@
 //       writes FOLDER/attachment.jpg, sized so that the whole message comes to about
 //       MESSAGE_BYTES, and FOLDER/prepared.eml: the message the component builds for it (for
 //       curl's command line to send the same bytes).
+//   smtp_bench message FOLDER
+//       writes FOLDER/prepared.eml for the FOLDER/attachment.jpg that is there already (a large
+//       sparse file, say), piece by piece as a connection would read it; prints its size.
 //   smtp_bench send SERVER FOLDER
 //       sends that message once, the way the program does: sendMail() with the attachment's
 //       path, which reads the file, builds the message and delivers it. Prints the microseconds
@@ -13,6 +16,9 @@
 //   smtp_bench repeat SERVER FOLDER COUNT
 //       sends it COUNT times in one process and prints the microseconds of each send after the
 //       first: the sends of a program that has sent before.
+//   smtp_bench memory SERVER FOLDER
+//       sends it once and prints the process's resident memory before the send (VmRSS, KiB), its
+//       high-water mark after it (VmHWM, KiB) and the microseconds sendMail() took.
 //   smtp_bench cancel SERVER FOLDER COUNT
 //       starts the send COUNT times to a server that reads none of the message data, presses
 //       cancel from another thread once the first bytes have gone, and prints the microseconds
@@ -47,20 +53,10 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-int prepare(const std::string& folder, std::size_t messageBytes) {
-    // base64 makes 3 bytes into 4 characters plus a line break every 76: about 1.37 times.
-    const std::size_t attachmentBytes = messageBytes > 2000 ? (messageBytes - 1500) * 57 / 78 : 1;
-    std::string data("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01", 13);
-    std::uint32_t state = 2025;
-    while (data.size() < attachmentBytes) {
-        state = state * 1664525u + 1013904223u;
-        data += static_cast<char>(state >> 24);
-    }
-    const std::string attachmentPath = folder + "/attachment.jpg";
-    if (!writeFile(attachmentPath, data))
-        return 1;
-
-    Outcome<Attachment> attachment = loadAttachment(attachmentPath);
+// Writes FOLDER/prepared.eml: the message the component builds for FOLDER/attachment.jpg, read
+// from the builder in the pieces a connection takes.
+int writeMessage(const std::string& folder) {
+    Outcome<Attachment> attachment = loadAttachment(folder + "/attachment.jpg");
     if (!attachment) {
         std::cerr << attachment.error() << '\n';
         return 1;
@@ -73,15 +69,41 @@ int prepare(const std::string& folder, std::size_t messageBytes) {
     fields.attachment = std::move(attachment).value();
     fields.date = MailDate::now();
     fields.messageId = newMessageId("example.jp");
-    const Outcome<std::string> message = buildMessage(fields);
+    Outcome<BuiltMessage> message = buildMessage(fields);
     if (!message) {
         std::cerr << message.error() << '\n';
         return 1;
     }
-    if (!writeFile(folder + "/prepared.eml", message.value()))
+    std::ofstream out(folder + "/prepared.eml", std::ios::binary);
+    std::string buffer(1 << 16, '\0');
+    while (true) {
+        const Outcome<std::size_t> read = message.value().read(buffer.data(), buffer.size());
+        if (!read) {
+            std::cerr << read.error() << '\n';
+            return 1;
+        }
+        if (read.value() == 0)
+            break;
+        out.write(buffer.data(), static_cast<std::streamsize>(read.value()));
+    }
+    if (!out.flush())
         return 1;
     std::cout << message.value().size() << '\n';
     return 0;
+}
+
+int prepare(const std::string& folder, std::size_t messageBytes) {
+    // base64 makes 3 bytes into 4 characters plus a line break every 76: about 1.37 times.
+    const std::size_t attachmentBytes = messageBytes > 2000 ? (messageBytes - 1500) * 57 / 78 : 1;
+    std::string data("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01", 13);
+    std::uint32_t state = 2025;
+    while (data.size() < attachmentBytes) {
+        state = state * 1664525u + 1013904223u;
+        data += static_cast<char>(state >> 24);
+    }
+    if (!writeFile(folder + "/attachment.jpg", data))
+        return 1;
+    return writeMessage(folder);
 }
 
 Message benchMessage(const std::string& server, const std::string& folder) {
@@ -110,6 +132,26 @@ long long timedSend(const std::string& server, const std::string& folder) {
         return -1;
     }
     return std::chrono::duration_cast<std::chrono::microseconds>(end - start).count();
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long long statusKib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::strtoll(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+int memory(const std::string& server, const std::string& folder) {
+    const long long idle = statusKib("VmRSS");
+    const long long micros = timedSend(server, folder);
+    if (micros < 0)
+        return 1;
+    std::cout << idle << ' ' << statusKib("VmHWM") << ' ' << micros << '\n';
+    return 0;
 }
 
 int send(const std::string& server, const std::string& folder, int count) {
@@ -173,11 +215,16 @@ int main(int argc, char** argv) {
         return prepare(argv[2], std::strtoull(argv[3], nullptr, 10));
     if (mode == "send" && argc == 4)
         return send(argv[2], argv[3], 1);
+    if (mode == "message" && argc == 3)
+        return writeMessage(argv[2]);
+    if (mode == "memory" && argc == 4)
+        return memory(argv[2], argv[3]);
     if (mode == "repeat" && argc == 5)
         return send(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "cancel" && argc == 5)
         return cancelMany(argv[2], argv[3], std::atoi(argv[4]));
-    std::cerr << "usage: smtp_bench prepare FOLDER MESSAGE_BYTES | send SERVER FOLDER"
-                 " | repeat SERVER FOLDER COUNT | cancel SERVER FOLDER COUNT\n";
+    std::cerr << "usage: smtp_bench prepare FOLDER MESSAGE_BYTES | message FOLDER"
+                 " | send SERVER FOLDER | memory SERVER FOLDER | repeat SERVER FOLDER COUNT"
+                 " | cancel SERVER FOLDER COUNT\n";
     return 2;
 }

@@ -465,10 +465,26 @@ void checkAttachment(GMimeObject* object, const Attachment& attachment,
                                      "\nmessage:\n" + escaped(message.substr(0, 3000)));
 }
 
+// Every byte of the built message, as the connection reads it.
+std::string drained(MessageSource& source) {
+    std::string bytes;
+    char buffer[4096];
+    while (true) {
+        const Outcome<std::size_t> read = source.read(buffer, sizeof buffer);
+        FUZZ_CHECK(read.ok(), "unreadable: " + read.error());
+        if (read.value() == 0)
+            return bytes;
+        bytes.append(buffer, read.value());
+    }
+}
+
 void check(const MessageFields& fields) {
-    const Outcome<std::string> built = buildMessage(fields);
+    Outcome<BuiltMessage> built = buildMessage(fields);
     FUZZ_CHECK(built.ok(), "refused: " + built.error());
-    const std::string& message = built.value();
+    const std::string message = drained(built.value());
+    FUZZ_CHECK(message.size() == built.value().size(),
+               "size " + std::to_string(built.value().size()) + " for " +
+                   std::to_string(message.size()) + " bytes");
     checkBytes(message, fields);
 
     const std::vector<std::string> expectedNames =

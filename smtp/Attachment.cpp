@@ -2,8 +2,8 @@
 
 #include "Attachment.h"
 
+#include "FailureTexts.h"
 #include "MailSyntax.h"
-#include "Memory.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fumikura::smtp {
 
@@ -21,26 +23,13 @@ namespace {
 constexpr std::string_view fallbackType = "application/octet-stream";
 // How much of the file GIO looks at; its magic rules look at the start of a file only.
 constexpr std::size_t sniffLength = 4096;
+// The pieces in which a text file is read through for its charset.
+constexpr std::size_t charsetPiece = std::size_t{1} << 16;
 
 struct GFreeDeleter {
     void operator()(gchar* text) const { g_free(text); }
 };
 using GText = std::unique_ptr<gchar, GFreeDeleter>;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string mimeTypeGuess(const std::string& fileName, std::string_view data) {
     gboolean uncertain = FALSE;
@@ -79,7 +68,65 @@ std::string failureText(const std::string& path, int error) {
     return name + why + "メールは送信していません。";
 }
 
+std::string changedText(const std::string& path) {
+    return "添付ファイル" + utf8::quoted(path) +
+           "が、送信を始めた後に変更されました。変更の途中のファイルを送らないよう、送信を中止し"
+           "ました。メールは送信していません。ファイルを保存し終えてから、もう一度送信してくださ"
+           "い。";
+}
+
+bool sameTime(const std::timespec& a, const std::timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Closes a descriptor that no AttachmentFile has taken over yet.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
 } // namespace
+
+AttachmentFile::AttachmentFile(int fd, std::string path, std::uint64_t size, std::timespec modified)
+    : fd_(fd), path_(std::move(path)), size_(size), modified_(modified) {}
+
+AttachmentFile::~AttachmentFile() {
+    ::close(fd_);
+}
+
+std::optional<std::string> AttachmentFile::read(std::uint64_t offset, char* buffer,
+                                                std::size_t count) const {
+    // pread(), so that the file has no position of its own: a message read again from its start
+    // for a second connection, or two messages with the same file, each keep their own.
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return failureText(path_, errno);
+        }
+        if (got == 0)
+            return changedText(path_); // shorter than it was
+        done += static_cast<std::size_t>(got);
+    }
+    // Looked at after the bytes were read, so that a change made while they were read counts.
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        return failureText(path_, errno);
+    if (static_cast<std::uint64_t>(status.st_size) != size_ || !sameTime(status.st_mtim, modified_))
+        return changedText(path_);
+    return std::nullopt;
+}
+
+std::uint64_t attachmentSize(const Attachment& attachment) {
+    return attachment.file ? attachment.file->size() : attachment.data.size();
+}
 
 bool isContentType(std::string_view type) {
     // RFC 2045 token characters: what a type or subtype may hold.
@@ -111,13 +158,13 @@ std::string guessContentType(std::string_view fileName, std::string_view data) {
     return type;
 }
 
-Outcome<Attachment> loadAttachment(const std::string& path) {
+Outcome<Attachment> loadAttachment(const std::string& path, const std::atomic<bool>* cancel) {
     // O_NONBLOCK so that opening a named pipe does not wait for a writer; it is refused below.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0)
+    Descriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (fd.fd < 0)
         return Outcome<Attachment>::failure(failureText(path, errno));
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
+    if (::fstat(fd.fd, &status) != 0)
         return Outcome<Attachment>::failure(failureText(path, errno));
     if (S_ISDIR(status.st_mode))
         return Outcome<Attachment>::failure(failureText(path, EISDIR));
@@ -126,36 +173,40 @@ Outcome<Attachment> loadAttachment(const std::string& path) {
                                             "は通常のファイルではないため添付できません。メール"
                                             "は送信していません。");
     }
+    const auto file = std::make_shared<const AttachmentFile>(
+        fd.release(), path, static_cast<std::uint64_t>(status.st_size), status.st_mtim);
 
     Attachment attachment;
-    reserveLarge(attachment.data, static_cast<std::size_t>(status.st_size));
-    // The charset is told piece by piece as the file is read, so that a large text file is not
-    // gone through a second time (and a picture is given up on at its first bytes).
-    TextCharsetDetector charset;
-    char chunk[1 << 16];
-    while (true) {
-        const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return Outcome<Attachment>::failure(failureText(path, errno));
-        }
-        if (count == 0)
-            break;
-        attachment.data.append(chunk, static_cast<std::size_t>(count));
-        if (!charset.ruledOut())
-            charset.feed(std::string_view(chunk, static_cast<std::size_t>(count)));
-    }
-
     const std::size_t slash = path.rfind('/');
     attachment.fileName =
         utf8::sanitized(slash == std::string::npos ? path : path.substr(slash + 1));
-    attachment.contentType = guessContentType(attachment.fileName, attachment.data);
+    std::string start(static_cast<std::size_t>(std::min<std::uint64_t>(file->size(), sniffLength)),
+                      '\0');
+    if (const auto problem = file->read(0, start.data(), start.size()))
+        return Outcome<Attachment>::failure(*problem);
+    attachment.contentType = guessContentType(attachment.fileName, start);
+
     if (isTextType(attachment.contentType)) {
+        // The charset parameter goes in the part's header, before the first byte of the file: the
+        // whole file is read through once before the message goes, piece by piece, and given up
+        // on as soon as no charset can fit (at a picture's first bytes, say).
+        TextCharsetDetector charset;
+        std::vector<char> piece(charsetPiece);
+        for (std::uint64_t offset = 0; offset < file->size() && !charset.ruledOut();) {
+            if (cancel != nullptr && cancel->load())
+                return Outcome<Attachment>::failure(cancelledText());
+            const auto count = static_cast<std::size_t>(
+                std::min<std::uint64_t>(file->size() - offset, piece.size()));
+            if (const auto problem = file->read(offset, piece.data(), count))
+                return Outcome<Attachment>::failure(*problem);
+            charset.feed(std::string_view(piece.data(), count));
+            offset += count;
+        }
         attachment.charset = charset.charset();
         if (attachment.charset == TextCharset::Unknown)
             attachment.contentType = std::string(fallbackType);
     }
+    attachment.file = file;
     return attachment;
 }
 

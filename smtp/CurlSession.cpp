@@ -102,11 +102,11 @@ Attempt failedWith(std::string text) {
 
 class Session {
 public:
-    Session(const ServerAddress& server, const Envelope& envelope, std::string_view message,
+    Session(const ServerAddress& server, const Envelope& envelope, MessageSource& message,
             const Transport& transport, const Account& account, const Secret* password,
             bool stopWhenAuthOffered)
-        : server_(server), envelope_(envelope), message_(message), transport_(transport),
-          account_(account), password_(password),
+        : server_(server), envelope_(envelope), message_(message), total_(message.size()),
+          transport_(transport), account_(account), password_(password),
           stopWhenAuthOffered_(stopWhenAuthOffered), waits_{transport.connectTimeout,
                                                             transport.replyTimeout,
                                                             transport.dataEndTimeout},
@@ -254,7 +254,7 @@ private:
         // A failing reply explains the failure better than libcurl's code, which is the same for
         // a refused command and a dropped connection.
         if (const auto& reply = conversation_.failingReply()) {
-            return isSizeRefusal(*reply) ? tooLargeText(server_, message_.size(), 0, &*reply)
+            return isSizeRefusal(*reply) ? tooLargeText(server_, total_, 0, &*reply)
                                          : replyText(server_, *reply);
         }
         if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK) {
@@ -363,6 +363,7 @@ private:
         WrongService,      // the first line was no SMTP greeting
         RefusedRecipients, // every recipient has been answered, and some refused: before DATA
         TooLarge,          // larger than the server's SIZE: before MAIL FROM, or right after it
+        Unreadable,        // the message could not be read on (unreadable_): before its end
     };
 
     // Shuts the sockets at once, from inside libcurl's call: whatever libcurl writes next fails.
@@ -383,8 +384,9 @@ private:
         case Cut::RefusedRecipients:
             return refusedRecipients();
         case Cut::TooLarge:
-            return failedWith(
-                tooLargeText(server_, message_.size(), conversation_.sizeLimit(), nullptr));
+            return failedWith(tooLargeText(server_, total_, conversation_.sizeLimit(), nullptr));
+        case Cut::Unreadable:
+            return failedWith(unreadable_);
         case Cut::None:
             break;
         }
@@ -393,7 +395,7 @@ private:
 
     bool tooLarge() const {
         const std::uint64_t limit = conversation_.sizeLimit();
-        return limit > 0 && message_.size() > limit;
+        return limit > 0 && total_ > limit;
     }
 
     // Cuts the connection before MAIL FROM (and before AUTH) when the EHLO reply that just came
@@ -412,7 +414,7 @@ private:
         const std::vector<Reply>& refused = conversation_.refusedRecipients();
         for (const Reply& reply : refused) {
             if (isSizeRefusal(reply))
-                return failedWith(tooLargeText(server_, message_.size(), 0, &reply));
+                return failedWith(tooLargeText(server_, total_, 0, &reply));
             // The server wants a sign-in before it takes any recipient.
             if (reply.code == 530) {
                 Attempt attempt;
@@ -436,7 +438,7 @@ private:
             return; // nothing new
         if (stage == reported_.stage && !always && now - lastReport_ < progressInterval)
             return;
-        reported_ = Progress{stage, sent_, message_.size()};
+        reported_ = Progress{stage, sent_, total_};
         lastReport_ = now;
         transport_.progress(reported_);
     }
@@ -467,7 +469,21 @@ private:
                 return CURL_READFUNC_ABORT;
             }
         }
-        const std::size_t length = std::min(size * count, self->message_.size() - self->sent_);
+        std::size_t length = 0;
+        try {
+            Outcome<std::size_t> read = self->message_.read(buffer, size * count);
+            if (!read) {
+                // Not one more byte of a message that is not the one built, and above all not the
+                // end of data: the connection is cut here, inside libcurl's call.
+                self->unreadable_ = read.error();
+                self->cut(Cut::Unreadable);
+                return CURL_READFUNC_ABORT;
+            }
+            length = read.value();
+        } catch (...) {
+            self->callbackError_ = std::current_exception();
+            return CURL_READFUNC_ABORT;
+        }
         if (length == 0) {
             // The end of data follows as soon as this returns 0. The transfer pauses here instead,
             // so that run() can look at the user's cancel once more before the message is complete.
@@ -477,7 +493,6 @@ private:
             }
             return 0;
         }
-        std::copy_n(self->message_.data() + self->sent_, length, buffer);
         self->sent_ += length;
         return length;
     }
@@ -537,7 +552,8 @@ private:
 
     const ServerAddress& server_;
     const Envelope& envelope_;
-    const std::string_view message_;
+    MessageSource& message_;
+    const std::uint64_t total_; // the message's size
     const Transport& transport_;
     const Account& account_;
     const Secret* const password_;
@@ -548,13 +564,14 @@ private:
     CURLM* multi_ = nullptr;
     curl_slist* recipients_ = nullptr;
     std::string sender_;
-    std::size_t sent_ = 0;
+    std::uint64_t sent_ = 0;
     bool endReached_ = false;  // every byte has gone; the transfer waits before the end of data
     bool endReleased_ = false; // the end of data may go: the mail can no longer be taken back
     Progress reported_;        // the last report; deliver() has reported Connecting
     Clock::time_point lastReport_;
     std::exception_ptr callbackError_; // thrown by transport_.progress inside libcurl's call
     Cut cut_ = Cut::None;
+    std::string unreadable_;   // why the message could not be read on (Cut::Unreadable)
     bool tlsRequired_ = false; // set by configure()
     std::vector<curl_socket_t> sockets_;
 };
@@ -562,8 +579,8 @@ private:
 } // namespace
 
 Attempt sendOnConnection(const ServerAddress& server, const Envelope& envelope,
-                         std::string_view message, const Transport& transport,
-                         const Account& account, const Secret* password, bool stopWhenAuthOffered) {
+                         MessageSource& message, const Transport& transport, const Account& account,
+                         const Secret* password, bool stopWhenAuthOffered) {
     initCurl();
     Session session(server, envelope, message, transport, account, password, stopWhenAuthOffered);
     return session.run();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Delivery.h"
+#include "MessageSource.h"
 #include "Secret.h"
 #include "SendMail.h"
 #include "ServerAddress.h"
 
 #include <string>
-#include <string_view>
 
 // One connection to the server through libcurl: TLS, the envelope, the sign-in when it has a
 // password, the message, and the waits of Conversation.h on its own clock. Which connections to
@@ -42,8 +42,13 @@ struct Attempt {
 };
 
 // Makes one connection to `server` and hands it `message` (the bytes after DATA, CR LF line ends,
-// not dot-stuffed) for `envelope`'s recipients, within `transport`'s waits. Blocking; safe from
-// any thread, each call with its own connection. Nothing is kept after it returns.
+// not dot-stuffed), read from where it stands as libcurl takes it, for `envelope`'s recipients,
+// within `transport`'s waits. Blocking; safe from any thread, each call with its own connection
+// and message. Nothing is kept after it returns.
+//
+// A message that fails to read (MessageSource::read(): an attached file that changed) cuts the
+// connection at once, before the end of data, so that the server keeps nothing; the attempt fails
+// with the message's text.
 //
 // `password` (not owned; nullptr for none) signs in as `account.login` before MAIL FROM, by PLAIN
 // or LOGIN, once the server offers AUTH. With `stopWhenAuthOffered`, a connection without a
@@ -57,7 +62,7 @@ struct Attempt {
 // connection before the final ".", so that the server keeps nothing, and the attempt fails with
 // cancelledText(); after it the send goes on to the server's answer.
 Attempt sendOnConnection(const ServerAddress& server, const Envelope& envelope,
-                         std::string_view message, const Transport& transport,
-                         const Account& account, const Secret* password, bool stopWhenAuthOffered);
+                         MessageSource& message, const Transport& transport, const Account& account,
+                         const Secret* password, bool stopWhenAuthOffered);
 
 } // namespace fumikura::smtp

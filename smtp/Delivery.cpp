@@ -30,7 +30,7 @@ bool cancelRequested(const Transport& transport) {
     return transport.cancel != nullptr && transport.cancel->load();
 }
 
-std::string deliver(const ServerAddress& server, const Envelope& envelope, std::string_view message,
+std::string deliver(const ServerAddress& server, const Envelope& envelope, MessageSource& message,
                     const Transport& transport) {
     if (transport.progress)
         transport.progress(Progress{Progress::Stage::Connecting, 0, message.size()});
@@ -53,6 +53,8 @@ std::string deliver(const ServerAddress& server, const Envelope& envelope, std::
         // it was asked.
         if (cancelRequested(transport))
             return cancelledText();
+        // Every connection sends the whole message, from its first byte.
+        message.rewind();
         // Without credentials there is no password to fetch, so no reason to stop early.
         const Attempt attempt =
             sendOnConnection(server, envelope, message, transport, account,

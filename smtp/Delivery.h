@@ -1,10 +1,10 @@
 #pragma once
 
+#include "MessageSource.h"
 #include "SendMail.h"
 #include "ServerAddress.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Handing a built message to its server: the sign-in across connections. The pieces under it:
@@ -22,8 +22,9 @@ struct Envelope {
 // Hands `message` (the bytes after DATA: CR LF line ends, not dot-stuffed) to the server at
 // `server` for all of `envelope`'s recipients, signing in as sendMail() in SendMail.h states: at
 // most two connections, the first with the kept password or none, the second, when the server
-// wants a sign-in the first did not make, with the kept or typed password. Blocking; safe from any
-// thread; calls transport.credentials on the calling thread.
+// wants a sign-in the first did not make, with the kept or typed password. Each connection reads
+// the message from its first byte (MessageSource::rewind()). Blocking; safe from any thread; calls
+// transport.credentials on the calling thread.
 //
 // Reports Stage::Connecting to transport.progress before the first connection, and looks at
 // transport.cancel before each connection and while it lasts (CurlSession.h).
@@ -34,9 +35,10 @@ struct Envelope {
 // server did not offer, the server's failing reply with its code and text and the step it
 // answered (the refused sender; every refused recipient, when nobody got the mail), the message
 // too large for the server, the wait that ran out, the step at which the connection dropped, the
-// sign-in that failed, or exactly "送信を取り消しました" when the user cancelled the question for
-// the password or the send (Transport::cancel).
-std::string deliver(const ServerAddress& server, const Envelope& envelope, std::string_view message,
+// sign-in that failed, the message that could not be read to its end (an attached file that
+// changed; MessageSource::read()), or exactly "送信を取り消しました" when the user cancelled the
+// question for the password or the send (Transport::cancel).
+std::string deliver(const ServerAddress& server, const Envelope& envelope, MessageSource& message,
                     const Transport& transport);
 
 // Whether `server` is one of mail submission: smtps, or a port in transport.submissionPorts. Such

@@ -3,9 +3,9 @@
 #include "Base64.h"
 #include "HeaderEncoding.h"
 #include "MailSyntax.h"
-#include "Memory.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -333,20 +333,20 @@ std::string newMessageId(std::string_view domain) {
     return id;
 }
 
-Outcome<std::string> buildMessage(const MessageFields& fields) {
+Outcome<BuiltMessage> buildMessage(const MessageFields& fields) {
     if (const auto problem = addressProblem(fields.from.address)) {
-        return Outcome<std::string>::failure("差出人のメールアドレス" +
-                                             utf8::quoted(fields.from.address) + "は" + *problem);
+        return Outcome<BuiltMessage>::failure("差出人のメールアドレス" +
+                                              utf8::quoted(fields.from.address) + "は" + *problem);
     }
     if (fields.to.empty())
-        return Outcome<std::string>::failure("宛先のメールアドレスが入力されていません。");
+        return Outcome<BuiltMessage>::failure("宛先のメールアドレスが入力されていません。");
     for (const std::string& address : fields.to) {
         if (const auto problem = addressProblem(address))
-            return Outcome<std::string>::failure("宛先" + utf8::quoted(address) + "は" + *problem);
+            return Outcome<BuiltMessage>::failure("宛先" + utf8::quoted(address) + "は" + *problem);
     }
     if (!isMessageId(fields.messageId)) {
-        return Outcome<std::string>::failure("メッセージ ID" + utf8::quoted(fields.messageId) +
-                                             "の形が正しくありません。");
+        return Outcome<BuiltMessage>::failure("メッセージ ID" + utf8::quoted(fields.messageId) +
+                                              "の形が正しくありません。");
     }
 
     std::string head;
@@ -387,29 +387,96 @@ Outcome<std::string> buildMessage(const MessageFields& fields) {
     }
     const std::string body = serialized(entity.get());
 
-    std::string message;
+    BuiltMessage message;
     if (placeholder.empty()) {
-        message = head + body;
+        message.head_ = head + body;
+        if (message.head_.size() < 2 ||
+            message.head_.compare(message.head_.size() - 2, 2, crlf) != 0)
+            message.head_ += crlf;
     } else {
         // GMime has written the structure with the placeholder as the attachment's content; the
-        // file's base64 goes in its place here, straight into the final buffer. Through GMime's
-        // stream filters a large file is copied several times over: building a 10 MB message
-        // took over 100 ms that way.
-        const std::string closing = "\r\n--" + boundary + "--\r\n";
+        // file's base64 goes in its place as the message is read (BuiltMessage::read()). Through
+        // GMime's stream filters a large file would be copied several times over, and held whole.
+        std::string closing = "\r\n--" + boundary + "--\r\n";
         const std::size_t at = body.rfind(placeholder);
         if (at == std::string::npos ||
             body.compare(at + placeholder.size(), std::string::npos, closing) != 0)
             throw std::logic_error("GMime did not write the attachment's content last");
-        reserveLarge(message,
-                     head.size() + body.size() + base64LinesLength(fields.attachment->data.size()));
-        message += head;
-        message.append(body, 0, at);
-        appendBase64Lines(message, fields.attachment->data);
-        message += closing;
+        message.head_ = head;
+        message.head_.append(body, 0, at);
+        message.attachment_ = *fields.attachment;
+        message.encodedSize_ = base64LinesLength(attachmentSize(*fields.attachment));
+        message.tail_ = std::move(closing);
     }
-    if (message.size() < 2 || message.compare(message.size() - 2, 2, crlf) != 0)
-        message += crlf;
     return message;
+}
+
+std::uint64_t BuiltMessage::size() const {
+    return head_.size() + encodedSize_ + tail_.size();
+}
+
+Outcome<std::size_t> BuiltMessage::read(char* buffer, std::size_t max) {
+    const std::uint64_t encodedEnd = head_.size() + encodedSize_;
+    std::size_t filled = 0;
+    while (filled < max && position_ < size()) {
+        std::string_view from;
+        const bool inEncoded = position_ >= head_.size() && position_ < encodedEnd;
+        if (position_ < head_.size()) {
+            from = std::string_view(head_).substr(position_);
+        } else if (inEncoded) {
+            if (encodedRead_ == encoded_.size()) {
+                if (auto problem = encodeNextPiece())
+                    return Outcome<std::size_t>::failure(std::move(*problem));
+            }
+            from = std::string_view(encoded_).substr(encodedRead_);
+        } else {
+            if (position_ == encodedEnd && attachment_ && attachment_->file) {
+                // The file is looked at once more before the last bytes go, so that even an empty
+                // one is checked.
+                if (auto problem = attachment_->file->read(0, nullptr, 0))
+                    return Outcome<std::size_t>::failure(std::move(*problem));
+            }
+            from = std::string_view(tail_).substr(position_ - encodedEnd);
+        }
+        const std::size_t count = std::min(from.size(), max - filled);
+        std::copy_n(from.data(), count, buffer + filled);
+        filled += count;
+        position_ += count;
+        if (inEncoded)
+            encodedRead_ += count;
+    }
+    return filled;
+}
+
+void BuiltMessage::rewind() {
+    position_ = 0;
+    consumed_ = 0;
+    encoded_.clear();
+    encodedRead_ = 0;
+}
+
+std::optional<std::string> BuiltMessage::encodeNextPiece() {
+    const Attachment& attachment = *attachment_;
+    const auto count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(attachmentSize(attachment) - consumed_, attachmentPiece));
+    std::string_view piece;
+    if (attachment.file) {
+        raw_.resize(count);
+        if (auto problem = attachment.file->read(consumed_, raw_.data(), count))
+            return problem;
+        piece = raw_;
+    } else {
+        piece = std::string_view(attachment.data).substr(consumed_, count);
+    }
+    // Every piece but the last is whole lines, so the pieces' lines joined by CR LF are the lines
+    // of the whole attachment.
+    encoded_.clear();
+    encodedRead_ = 0;
+    if (consumed_ > 0)
+        encoded_ += crlf;
+    appendBase64Lines(encoded_, piece);
+    consumed_ += count;
+    return std::nullopt;
 }
 
 } // namespace fumikura::smtp

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Attachment.h"
+#include "MessageSource.h"
 #include "Outcome.h"
 #include "Recipients.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,8 +44,43 @@ struct MessageFields {
 // address's domain.
 std::string newMessageId(std::string_view domain);
 
-// Builds the message that goes after DATA. Pure: the same fields give the same bytes (the
-// multipart boundary comes from the Message-ID).
+// How much of an attachment is read and encoded at a time: whole lines of base64 (57 bytes each),
+// about 114 KiB.
+inline constexpr std::size_t attachmentPiece = 57 * 2048;
+
+// A message buildMessage() built, handed out piece by piece (MessageSource.h): its header, its
+// text and the attachment's MIME header are held in memory, as they are small; the attachment's
+// base64 is made from its bytes attachmentPiece at a time as the message is read, so that a file
+// is never held whole. Its size is known from the start: base64's length follows from the file's.
+// Reading the file (AttachmentFile::read()) fails the read when the file has changed since
+// loadAttachment() opened it, always before the last byte of the message is handed out.
+class BuiltMessage final : public MessageSource {
+public:
+    std::uint64_t size() const override;
+    Outcome<std::size_t> read(char* buffer, std::size_t max) override;
+    void rewind() override;
+
+private:
+    friend Outcome<BuiltMessage> buildMessage(const MessageFields& fields);
+    BuiltMessage() = default;
+
+    // Encodes the next piece of the attachment into encoded_.
+    std::optional<std::string> encodeNextPiece();
+
+    std::string head_; // everything before the attachment's base64 (the whole message without one)
+    std::optional<Attachment> attachment_;
+    std::uint64_t encodedSize_ = 0; // the length of the attachment's base64 lines
+    std::string tail_;              // everything after them: the closing boundary
+
+    std::uint64_t position_ = 0;  // the bytes of the message read so far
+    std::uint64_t consumed_ = 0;  // the bytes of the attachment encoded so far
+    std::string encoded_;         // the base64 lines of the last piece
+    std::size_t encodedRead_ = 0; // how much of encoded_ has been read
+    std::string raw_;             // the last piece of a file as it was read
+};
+
+// Builds the message that goes after DATA. Pure but for reading the attachment's file: the same
+// fields give the same bytes (the multipart boundary comes from the Message-ID).
 //
 // - Header fields in this order: Date, From, To, Subject, Message-ID, MIME-Version; then the MIME
 //   fields of the body. Nothing else, and nothing any field's text can add to: control characters
@@ -63,12 +100,13 @@ std::string newMessageId(std::string_view domain);
 //   base64. A body without a final line break decodes without one. The message never carries
 //   8-bit data: libcurl cannot announce 8BITMIME.
 // - With an attachment: multipart/mixed, the text first, then the file in base64 (its bytes as
-//   they are); a text type with the charset parameter of Attachment::charset (a text type without
-//   a known charset goes as application/octet-stream); Content-Type's name= (RFC 2047
-//   encoded-words for a non-ASCII name, as common readers expect) and Content-Disposition:
-//   attachment with filename*= (RFC 2231, continuations split between whole characters; a plain
-//   filename="…" for short plain ASCII names).
+//   they are, in lines of 76 characters, read from the file as the message is read); a text type
+//   with the charset parameter of Attachment::charset (a text type without a known charset goes as
+//   application/octet-stream); Content-Type's name= (RFC 2047 encoded-words for a non-ASCII name,
+//   as common readers expect) and Content-Disposition: attachment with filename*= (RFC 2231,
+//   continuations split between whole characters; a plain filename="…" for short plain ASCII
+//   names).
 // - CR LF line ends only; no line over 998 octets (in fact none over 76 but for such an address).
-Outcome<std::string> buildMessage(const MessageFields& fields);
+Outcome<BuiltMessage> buildMessage(const MessageFields& fields);
 
 } // namespace fumikura::smtp

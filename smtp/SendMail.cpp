@@ -13,8 +13,9 @@ namespace fumikura::smtp {
 
 std::string sendMail(const Message& message, const Transport& transport) {
     try {
-        // Everything is checked and the whole message built before any connection is made, so a
-        // mistake in a field or a missing attachment never leaves anything at the server.
+        // Everything is checked, the attachment opened and the message built before any
+        // connection is made, so a mistake in a field or a missing attachment never leaves
+        // anything at the server. The attachment's bytes are read only as the message goes.
         const Outcome<ServerAddress> server = parseServerAddress(message.server);
         if (!server)
             return server.error();
@@ -32,7 +33,8 @@ std::string sendMail(const Message& message, const Transport& transport) {
         fields.subject = message.subject;
         fields.body = message.body;
         if (!message.attachmentPath.empty()) {
-            Outcome<Attachment> attachment = loadAttachment(message.attachmentPath);
+            Outcome<Attachment> attachment =
+                loadAttachment(message.attachmentPath, transport.cancel);
             if (!attachment)
                 return attachment.error();
             fields.attachment = std::move(attachment).value();
@@ -41,10 +43,9 @@ std::string sendMail(const Message& message, const Transport& transport) {
         const std::string& address = sender->address;
         fields.messageId = newMessageId(address.substr(address.rfind('@') + 1));
 
-        const Outcome<std::string> built = buildMessage(fields);
+        Outcome<BuiltMessage> built = buildMessage(fields);
         if (!built)
             return built.error();
-        fields.attachment.reset(); // the file's bytes are in the message now
 
         return deliver(server.value(), Envelope{sender->address, recipients->addresses},
                        built.value(), transport);

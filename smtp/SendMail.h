@@ -136,8 +136,12 @@ struct Transport {
 // - Without transport.credentials nothing is looked up or asked: the message goes without a
 //   sign-in, and a server that insists is reported.
 //
-// Every field is checked and the whole message built before a connection is made, so that a
-// refused field or an attachment that cannot be read leaves nothing at the server. The pieces:
+// Every field is checked, the attachment opened and the message built before a connection is
+// made, so that a refused field or an attachment that cannot be opened leaves nothing at the
+// server. The attachment is read only as the message goes, piece by piece, never whole (a text
+// file is also read through once before, for its charset); when the file changes or can no
+// longer be read meanwhile, the transaction is abandoned before the end of the message data and
+// the text names the file. The pieces:
 // ServerAddress.h (the server text), Recipients.h (recipients and sender; the text after the
 // recipient's TAB adds nothing to the message, which always gets its own unique Message-ID),
 // Attachment.h and MimeBuilder.h (the message), Delivery.h (the sign-in across connections),

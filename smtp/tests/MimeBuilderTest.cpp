@@ -36,13 +36,39 @@ MessageFields simpleFields() {
     return fields;
 }
 
+// Every byte of `message`, read in pieces of at most `piece` bytes.
+std::string drained(MessageSource& message, std::size_t piece = 1 << 16) {
+    std::string bytes;
+    std::string buffer(piece, '\0');
+    while (true) {
+        const Outcome<std::size_t> read = message.read(buffer.data(), buffer.size());
+        if (!read) {
+            ADD_FAILURE() << read.error();
+            return bytes;
+        }
+        if (read.value() == 0)
+            return bytes;
+        bytes.append(buffer, 0, read.value());
+    }
+}
+
 std::string built(const MessageFields& fields) {
-    const Outcome<std::string> message = buildMessage(fields);
+    Outcome<BuiltMessage> message = buildMessage(fields);
     if (!message) {
         ADD_FAILURE() << message.error();
         return {};
     }
-    return message.value();
+    return drained(message.value());
+}
+
+// The bytes an attachment sends.
+std::string contentOf(const Attachment& attachment) {
+    if (!attachment.file)
+        return attachment.data;
+    std::string bytes(attachment.file->size(), '\0');
+    if (const auto problem = attachment.file->read(0, bytes.data(), bytes.size()))
+        ADD_FAILURE() << *problem;
+    return bytes;
 }
 
 // The text of the message's attachment as GMime decodes it with its charset.
@@ -399,12 +425,12 @@ TEST_F(AttachmentFile, readsTheBytesTheNameAndGuessesTheType) {
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     EXPECT_EQ(loaded->fileName, "旅行の写真.jpg");
     EXPECT_EQ(loaded->contentType, "image/jpeg");
-    EXPECT_EQ(loaded->data, jpeg);
+    EXPECT_EQ(contentOf(loaded.value()), jpeg);
 
     writeBytes(path("empty"), "");
     const Outcome<Attachment> empty = loadAttachment(path("empty").toStdString());
     ASSERT_TRUE(empty.ok()) << empty.error();
-    EXPECT_EQ(empty->data, "");
+    EXPECT_EQ(contentOf(empty.value()), "");
     EXPECT_EQ(empty->contentType, "application/octet-stream");
 }
 
