@@ -129,9 +129,24 @@ public:
     }
 
     Attempt run() {
+        // The name for EHLO is looked up before libcurl starts, and DNS may take long or never
+        // answer: the look-up goes on a thread of its own, which is left behind when the user
+        // cancels or the connect wait runs out (Conversation's clock started with the session).
+        // It holds only its own copies of the server's name and port.
+        const std::optional<std::string> greeting = awaitLookup(
+            [host = server_.host, port = server_.port] { return greetingNameFor(host, port); },
+            [this] { return cancelRequested(transport_) || conversation_.overdue(Clock::now()); },
+            std::chrono::milliseconds(userPollIntervalMs));
+        if (!greeting) {
+            if (cancelRequested(transport_))
+                return failedWith(cancelledText());
+            const auto [limit, step] = conversation_.expiredWait();
+            return failedWith(timeoutText(server_, waits_, limit, step));
+        }
+
         easy_ = curl_easy_init();
         multi_ = curl_multi_init();
-        if (easy_ == nullptr || multi_ == nullptr || !configure())
+        if (easy_ == nullptr || multi_ == nullptr || !configure(*greeting))
             return failedWith(transferSetupText());
         if (server_.implicitTls)
             conversation_.startedInTls();
@@ -269,15 +284,14 @@ private:
                                      conversation_.step());
     }
 
-    // Connection, TLS, envelope, sign-in and waits.
-    bool configure() {
+    // Connection, TLS, envelope, sign-in and waits; `greeting` is the name for EHLO and HELO.
+    bool configure(const std::string& greeting) {
         bool ok = true;
         const auto set = [&](CURLoption option, auto value) {
             ok = ok && curl_easy_setopt(easy_, option, value) == CURLE_OK;
         };
         // The URL's path is the name libcurl gives in EHLO and HELO (GreetingName.h).
-        const std::string url =
-            server_.url() + greetingUrlPath(greetingNameFor(server_.host, server_.port));
+        const std::string url = server_.url() + greetingUrlPath(greeting);
         set(CURLOPT_URL, url.c_str());
         set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
         // Straight to the user's server: proxy settings in the environment are meant for the web.

@@ -46,6 +46,10 @@ struct Attempt {
 // within `transport`'s waits. Blocking; safe from any thread, each call with its own connection
 // and message. Nothing is kept after it returns.
 //
+// The name this host gives in EHLO (GreetingName.h) is looked up before the connection, on a
+// thread of its own: the look-up counts against the connect wait and gives way to the cancel, and
+// one that does not end is left behind.
+//
 // A message that fails to read (MessageSource::read(): an attached file that changed) cuts the
 // connection at once, before the end of data, so that the server keeps nothing; the attempt fails
 // with the message's text.

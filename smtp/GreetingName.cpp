@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <future>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fumikura::smtp {
@@ -129,6 +131,23 @@ std::string greetingNameFor(const std::string& host, int port) {
     sockaddr_storage local{};
     const bool known = localAddressTowards(host, port, local);
     return greetingName(name, known ? reinterpret_cast<const sockaddr*>(&local) : nullptr);
+}
+
+std::optional<std::string> awaitLookup(std::function<std::string()> lookup,
+                                       const std::function<bool()>& giveUp,
+                                       std::chrono::milliseconds interval) {
+    if (giveUp())
+        return std::nullopt;
+    // The task owns the lookup and the state the answer goes to, and the detached thread owns the
+    // task: a thread left behind frees them itself when its look-up ends at last.
+    std::packaged_task<std::string()> task(std::move(lookup));
+    std::future<std::string> answer = task.get_future();
+    std::thread(std::move(task)).detach();
+    while (answer.wait_for(interval) != std::future_status::ready) {
+        if (giveUp())
+            return std::nullopt;
+    }
+    return answer.get();
 }
 
 std::string greetingUrlPath(std::string_view name) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +34,19 @@ std::string greetingName(std::string_view hostName, const sockaddr* localAddress
 // this host's canonical name (getaddrinfo() with AI_CANONNAME on gethostname()), or gethostname()
 // itself, when one is fully qualified; otherwise the address literal of the local address the
 // kernel picks for the server (a UDP socket connected to the server's first address, which sends
-// nothing); empty when neither can be had. Looks names up, so it may wait for DNS.
+// nothing); empty when neither can be had. Looks names up, so it may wait for DNS, without bound:
+// see awaitLookup().
 std::string greetingNameFor(const std::string& host, int port);
+
+// Runs `lookup` on a thread of its own and waits for its answer, asking `giveUp` before it starts
+// and then every `interval` while it lasts. Returns the answer (or throws what `lookup` threw); or
+// nothing, at once, as soon as `giveUp` returns true, leaving `lookup` to end on its own whenever
+// it does: it must hold copies of everything it uses (its answer is then thrown away). For a name
+// look-up, which glibc offers no way to stop, so that the user's cancel and the connect wait still
+// end the send on time.
+std::optional<std::string> awaitLookup(std::function<std::string()> lookup,
+                                       const std::function<bool()>& giveUp,
+                                       std::chrono::milliseconds interval);
 
 // The path of libcurl's SMTP URL that makes it give `name`: "/" and the name, percent-encoded but
 // for letters, digits, "-" and "." (libcurl decodes it); empty for an empty name, which leaves

@@ -5,8 +5,12 @@
 #include "TextCharset.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <cstdint>
+#include <fcntl.h>
+#include <functional>
 #include <gmime/gmime.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -432,6 +436,141 @@ TEST_F(AttachmentFile, readsTheBytesTheNameAndGuessesTheType) {
     ASSERT_TRUE(empty.ok()) << empty.error();
     EXPECT_EQ(contentOf(empty.value()), "");
     EXPECT_EQ(empty->contentType, "application/octet-stream");
+}
+
+// `size` bytes that repeat nowhere near: a piece of the file sent twice or out of order shows.
+std::string noise(std::size_t size, std::uint32_t seed = 1) {
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+// The connection reads the message in the pieces libcurl asks for, and a second connection reads
+// it again from the start: whatever the pieces, the bytes are the same, as many as size() said
+// before the first was read, and the same as for the file's bytes held in memory. The file is read
+// attachmentPiece at a time, so sizes at and around that show how the pieces' lines join.
+TEST_F(AttachmentFile, aMessageReadsTheSameInAnyPiecesAndAgainFromTheStart) {
+    Reader reader;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, attachmentPiece - 1,
+                                   attachmentPiece, 2 * attachmentPiece + 1}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = noise(size);
+        writeBytes(path("data.bin"), bytes);
+        const Outcome<Attachment> loaded = loadAttachment(path("data.bin").toStdString());
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        MessageFields fields = simpleFields();
+        fields.attachment = loaded.value();
+        Outcome<BuiltMessage> fromFile = buildMessage(fields);
+        ASSERT_TRUE(fromFile.ok()) << fromFile.error();
+        BuiltMessage& message = fromFile.value();
+        const std::uint64_t announced = message.size();
+
+        const std::string whole = drained(message);
+        EXPECT_EQ(whole.size(), announced);
+        expectWellFormedBytes(whole);
+        const QJsonObject mail = reader.read(whole);
+        EXPECT_TRUE(readBytes(mail["attachments"][0]["saved"].toString()) == bytes)
+            << "the attachment came back changed";
+        EXPECT_TRUE(mail["defects"].toArray().isEmpty());
+
+        fields.attachment->file = nullptr;
+        fields.attachment->data = bytes;
+        EXPECT_TRUE(built(fields) == whole) << "the bytes in memory give another message";
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{77}}) {
+            message.rewind();
+            EXPECT_TRUE(drained(message, piece) == whole) << "in pieces of " << piece;
+        }
+        // A connection that ended in the middle, and the next one from the start.
+        message.rewind();
+        std::string half(whole.size() / 2, '\0');
+        ASSERT_EQ(message.read(half.data(), half.size()).value(), half.size());
+        message.rewind();
+        EXPECT_TRUE(drained(message) == whole) << "after a rewind";
+    }
+}
+
+// The file goes as it was when the send started. One changed since then (another size, another
+// modification time) fails the message before its last byte, with a text that names the file;
+// one moved or deleted meanwhile is still the file that was picked, and goes whole: it stays open.
+TEST_F(AttachmentFile, aFileChangedSinceItWasOpenedFailsTheMessageBeforeItsEnd) {
+    const std::string original = noise(3 * attachmentPiece + 5);
+    const auto resize = [](std::size_t size) {
+        return [size](const QString& file) { ASSERT_TRUE(QFile::resize(file, qint64(size))); };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+        bool fails;
+    } cases[] = {
+        {"shortened", resize(original.size() / 2), true},
+        {"emptied", resize(0), true},
+        {"grown", resize(original.size() + 1), true},
+        {"rewritten in place a second later",
+         [](const QString& file) {
+             const int fd = ::open(file.toUtf8().constData(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::pwrite(fd, "changed", 7, 1000), 7);
+             struct stat status {};
+             ::fstat(fd, &status);
+             const timespec times[2] = {{0, UTIME_OMIT},
+                                        {status.st_mtim.tv_sec + 1, status.st_mtim.tv_nsec}};
+             EXPECT_EQ(::futimens(fd, times), 0);
+             ::close(fd);
+         },
+         true},
+        {"deleted", [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }, false},
+        {"replaced",
+         [](const QString& file) {
+             writeBytes(file + ".new", "another file");
+             ASSERT_EQ(::rename((file + ".new").toUtf8().constData(), file.toUtf8().constData()),
+                       0);
+         },
+         false},
+    };
+    MessageFields inMemory = simpleFields();
+    inMemory.attachment = Attachment{"写真.bin", "application/octet-stream", original};
+    const std::string expected = built(inMemory);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("写真.bin");
+        writeBytes(file, original);
+        const Outcome<Attachment> loaded = loadAttachment(file.toStdString());
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        c.change(file);
+        MessageFields fields = simpleFields();
+        fields.attachment = loaded.value();
+        Outcome<BuiltMessage> message = buildMessage(fields);
+        ASSERT_TRUE(message.ok()) << message.error();
+
+        std::string bytes;
+        std::string buffer(1 << 16, '\0');
+        std::string error;
+        while (true) {
+            const Outcome<std::size_t> read = message.value().read(buffer.data(), buffer.size());
+            if (!read) {
+                error = read.error();
+                break;
+            }
+            if (read.value() == 0)
+                break;
+            bytes.append(buffer, 0, read.value());
+        }
+        if (c.fails) {
+            EXPECT_LT(bytes.size(), message.value().size());
+            EXPECT_NE(
+                error.find("添付ファイル「" + file.toStdString() + "」が、送信を始めた後に変更"),
+                std::string::npos)
+                << error;
+            EXPECT_NE(error.find("メールは送信していません"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(bytes == expected) << "the message differs from the one of the file";
+        }
+        QFile::remove(file);
+    }
 }
 
 TEST(GuessContentType, looksAtTheNameAndTheFirstBytes) {

@@ -201,6 +201,30 @@ TEST(Progress, aCancelWithTheLastBytesStillLeavesNothingAtTheServer) {
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
+// The attachment is read as it goes, so a file written to during the send would go half old,
+// half new. A change seen in the middle cuts the connection before the end of data: the server
+// keeps nothing, and the user learns which file it was.
+TEST(Progress, anAttachmentChangedWhileItGoesLeavesNothingAtTheServer) {
+    MailServer server;
+    QTemporaryDir folder;
+    const Message message = messageWith(server, folder, 8 * 1024 * 1024);
+    bool changed = false;
+    Transport transport;
+    transport.progress = [&](const Progress& progress) {
+        if (!changed && progress.stage == Stage::Sending && progress.sent > 1024 * 1024) {
+            test::writeBytes(QString::fromStdString(message.attachmentPath), "上書きしました");
+            changed = true;
+        }
+    };
+    const std::string result = sendMail(message, transport);
+    ASSERT_TRUE(changed) << "the send ended before a megabyte went";
+    EXPECT_NE(result.find("添付ファイル「" + message.attachmentPath + "」"), std::string::npos)
+        << result;
+    EXPECT_NE(result.find("メールは送信していません"), std::string::npos) << result;
+    waitForClosedConnections(server, 1);
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
 TEST(Progress, aCancelAfterTheEndOfDataWaitsForTheServersAnswer) {
     const struct {
         QStringList faults;

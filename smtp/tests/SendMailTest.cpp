@@ -10,12 +10,18 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -350,6 +356,56 @@ TEST(GreetingName, isTheFullyQualifiedNameOrElseTheAddressLiteral) {
     EXPECT_EQ(greetingUrlPath("pc1.example.jp"), "/pc1.example.jp");
     EXPECT_EQ(greetingUrlPath("[IPv6:2001:db8::7]"), "/%5BIPv6%3A2001%3Adb8%3A%3A7%5D");
     EXPECT_EQ(greetingUrlPath(""), "");
+}
+
+// The name look-up before the connection cannot be stopped (glibc has no way to), so the send
+// waits for it on the side: a cancel or the connect wait ends the wait at once, and the look-up
+// left behind ends on its own later; an answer or an error that comes in time is passed on.
+TEST(GreetingName, aLookUpThatHangsGivesWayToTheCancel) {
+    using namespace std::chrono_literals;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        bool ended = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const auto hangs = [gate] {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait(lock, [&] { return gate->open; });
+        gate->ended = true;
+        gate->changed.notify_all();
+        return std::string("late.example.jp");
+    };
+    std::atomic<bool> cancel{false};
+    std::thread presser([&] {
+        std::this_thread::sleep_for(100ms);
+        cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(awaitLookup(
+                  hangs, [&] { return cancel.load(); }, 10ms),
+              std::nullopt);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    presser.join();
+    EXPECT_LT(waited, 5s) << "the send waited for the look-up after the cancel";
+    EXPECT_EQ(awaitLookup(
+                  hangs, [] { return true; }, 10ms),
+              std::nullopt)
+        << "a send cancelled before the look-up still looked up";
+
+    // The look-up left behind ends once it may, and frees what it held.
+    {
+        std::unique_lock lock(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+        EXPECT_TRUE(gate->changed.wait_for(lock, 10s, [&] { return gate->ended; }));
+    }
+    EXPECT_EQ(awaitLookup([] { return std::string("pc1.example.jp"); }, [] { return false; }, 10ms),
+              "pc1.example.jp");
+    EXPECT_THROW(awaitLookup([]() -> std::string { throw std::runtime_error("no memory"); },
+                             [] { return false; }, 10ms),
+                 std::runtime_error);
 }
 
 TEST(SendMail, greetsWithAFullyQualifiedNameOrTheAddressLiteral) {
