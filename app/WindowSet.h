@@ -53,10 +53,12 @@ public:
     bool ended() const { return ended_; }
 
     // Runs `work` on another thread and waits for it, as a blocking call would, but without
-    // freezing the screen: the program's windows keep painting and show a busy cursor, take no
-    // input (what the user types or clicks meanwhile is handled afterwards), and no handler runs;
-    // handlers that fall due meanwhile run afterwards, in order. `work` must not touch widgets.
-    // Returns what `work` returned; rethrows what it threw.
+    // freezing the screen: the program's windows keep painting and show a busy cursor, and no
+    // handler runs. The program's windows take no input meanwhile: what the user clicks or types
+    // into them is dropped, never acted on later, and their frames' close boxes are ignored;
+    // other windows (a dialog opened meanwhile) take their input as usual. Handlers that fall due
+    // otherwise (a timer's) run afterwards, in order. `work` must not touch widgets. Returns what
+    // `work` returned; rethrows what it threw.
     template <class Work> auto runBlocking(Work work) -> decltype(work()) {
         std::optional<decltype(work())> result;
         waitFor([&] { result.emplace(work()); });

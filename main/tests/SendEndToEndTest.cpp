@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace fumikura;
@@ -85,6 +86,40 @@ TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
     EXPECT_TRUE(mail::readBytes(attachments[0]["saved"].toString()) == photoBytes);
     // The fields stay for another send.
     EXPECT_EQ(main.Text5->text(), QStringLiteral("お元気ですか"));
+}
+
+TEST(SendEndToEnd, aDoubleClickOnSendDuringASlowSendGivesOneMessage) {
+    mail::ServerOptions slow;
+    slow.faults = {"--delay", "eod=1"}; // the server takes a second to accept the message
+    mail::MailServer server(slow);
+    TestPlatform platform;
+    platform.realSender = true;
+    WindowSet windows(platform);
+    windows.start();
+    windows.reach<Form6>().setCurrentServer(QString::fromStdString(server.hostAndPort()));
+    windows.reach<Form6>().setCurrentAddress(QStringLiteral("taro@example.jp"));
+    Form3& main = *windows.find<Form3>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.Text1->setText(QStringLiteral("hanako@example.jp"));
+    main.Text5->setText(QStringLiteral("一通だけ"));
+
+    // The user double-clicks 送信: the second click comes while the first one's send runs, then
+    // presses the space bar on it for good measure.
+    const QPoint button = main.Command1->geometry().center();
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(windows.busy());
+        QTest::mouseDClick(main.windowHandle(), Qt::LeftButton, {}, button);
+        main.Command1->setFocus();
+        QTest::keyClick(main.windowHandle(), Qt::Key_Space);
+    });
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, button);
+    // Whatever was held back would be delivered now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('\n').toStdString();
+    EXPECT_EQ(platform.sentMails().size(), 1);
+    EXPECT_EQ(server.messages().size(), 1) << server.log().toStdString();
 }
 
 } // namespace

@@ -148,4 +148,24 @@ TEST_F(SendTest, whileSendingWindowsPaintShowABusyCursorAndRunNoOtherHandler) {
     EXPECT_EQ(platform_.sentMails().size(), 1);
 }
 
+TEST_F(SendTest, endButtonsAndTheCloseBoxDuringASendDoNotEndTheProgramAfterwards) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    form_->Text5->setText(QStringLiteral("件名"));
+    platform_.holdSends();
+    QTimer::singleShot(0, [&] {
+        for (PictureButton* end : {form_->Command9, form_->Command3})
+            QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, end->geometry().center());
+        QTest::mouseClick(form_->Command9, Qt::LeftButton);
+        EXPECT_FALSE(form_->close());
+        platform_.releaseSend();
+    });
+    send();
+    // Whatever was held back would be delivered now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(windows_.ended());
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(platform_.sentMails().size(), 1);
+}
+
 } // namespace
