@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "DesktopNotices.h"
 #include "DictionaryAddress.h"
 #include "Failure.h"
 #include "Look.h"
@@ -34,6 +35,9 @@ QStringList qtNameFilters(const QString& windowsFilter) {
 }
 
 } // namespace
+
+DesktopPlatform::DesktopPlatform() = default;
+DesktopPlatform::~DesktopPlatform() = default;
 
 DrivePaths DesktopPlatform::drivePaths() const {
     return DrivePaths::forUser();
@@ -100,6 +104,12 @@ std::optional<PasswordAnswer> DesktopPlatform::askPassword(QWidget* parent,
     if (!accepted)
         return std::nullopt;
     return dialog.takeAnswer();
+}
+
+void DesktopPlatform::notify(const QString& title, const QString& text) {
+    if (!notices_)
+        notices_ = std::make_unique<DesktopNotices>();
+    notices_->notify(title, text);
 }
 
 } // namespace fumikura

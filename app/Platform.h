@@ -12,6 +12,7 @@ class QWidget;
 
 namespace fumikura {
 
+class DesktopNotices;
 class ReadingConverter;
 class WebEngine;
 
@@ -87,6 +88,11 @@ public:
     // the server has answered or given up; safe to call from any thread.
     virtual QString sendMail(const Mail& mail) = 0;
 
+    // Tells the user that something has happened, without asking anything: a short notice with
+    // `title` and `text` that goes by itself after a few seconds, takes no click to dismiss and
+    // never takes the focus. Returns at once; called on the UI thread.
+    virtual void notify(const QString& title, const QString& text) = 0;
+
     // A small modal dialog over `parent` that asks for the password of `question.login` at
     // `question.server`, with a tick box 「パスワードを保存する」. Returns when the user has closed
     // it: the answer, or std::nullopt when the user cancelled. Called on the UI thread, while a
@@ -99,6 +105,8 @@ public:
 // boxes and the SMTP sending component in the mail module (MailSender.h).
 class DesktopPlatform : public Platform {
 public:
+    DesktopPlatform();
+    ~DesktopPlatform() override;
     DrivePaths drivePaths() const override;
     QDateTime now() const override;
     void showError(QWidget* parent, const QString& text) override;
@@ -116,6 +124,12 @@ public:
     // PasswordDialog (account/PasswordDialog.h), with the normal arrow cursor while it is open.
     std::optional<PasswordAnswer> askPassword(QWidget* parent,
                                               const PasswordQuestion& question) override;
+    // The desktop's notification service where it answers, otherwise a notice window of the
+    // program's own (DesktopNotices.h).
+    void notify(const QString& title, const QString& text) override;
+
+private:
+    std::unique_ptr<DesktopNotices> notices_;
 };
 
 } // namespace fumikura

@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "ReadingConverter.h"
 #include "RichTextBox.h"
+#include "SendTexts.h"
 #include "SettingsFile.h"
 #include "WindowSet.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <limits>
+#include <optional>
 
 namespace fumikura {
 
@@ -127,14 +129,21 @@ void Form3::Command1_Click() {
     // it to be sent.
     resumeNext([&] { mail.attachment = windows().reach<Form4>().attachmentPath(); });
 
-    QString result;
+    std::optional<QString> result;
     resumeNext([&] {
         Platform& platform = windows().platform();
         result = windows().runBlocking([&] { return platform.sendMail(mail); });
     });
-    if (!result.isEmpty())
+    if (!result)
+        return;
+    if (result->isEmpty()) {
+        // The server has the mail: said in a notice that goes by itself, as nothing is to be done.
+        const Notice notice = sentNotice(Text1->text(), mail.attachment);
+        resumeNext([&] { windows().platform().notify(notice.title, notice.text); });
+    } else {
         resumeNext(
-            [&] { windows().platform().showMessage(this, QStringLiteral("エラー") + result); });
+            [&] { windows().platform().showMessage(this, QStringLiteral("エラー") + *result); });
+    }
 }
 
 void Form3::Command3_Click() {

@@ -84,6 +84,9 @@ TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
     ASSERT_EQ(attachments.size(), 1);
     EXPECT_EQ(attachments[0]["filename"].toString(), QStringLiteral("夏の写真.jpg"));
     EXPECT_TRUE(mail::readBytes(attachments[0]["saved"].toString()) == photoBytes);
+    ASSERT_EQ(platform.notices.size(), 1);
+    EXPECT_EQ(platform.notices[0].text,
+              QStringLiteral("宛先：hanako@example.jp\n添付ファイル：夏の写真.jpg"));
     // The fields stay for another send.
     EXPECT_EQ(main.Text5->text(), QStringLiteral("お元気ですか"));
 }

@@ -39,7 +39,7 @@ protected:
     Form3* form_ = nullptr;
 };
 
-TEST_F(SendTest, passesTheSixTextsAndShowsNothingOnSuccess) {
+TEST_F(SendTest, passesTheSixTextsAndConfirmsSuccessInANotice) {
     form_->Text1->setText(QStringLiteral("hanako@example.jp"));
     form_->Text5->setText(QStringLiteral("お元気ですか"));
     form_->RichTextBox1->replaceText(QStringLiteral("一行目\r\n二行目"));
@@ -54,8 +54,13 @@ TEST_F(SendTest, passesTheSixTextsAndShowsNothingOnSuccess) {
     EXPECT_EQ(sent[0].subject, QStringLiteral("お元気ですか"));
     EXPECT_EQ(sent[0].body, QStringLiteral("一行目\n二行目"));
     EXPECT_EQ(sent[0].attachment, QStringLiteral("/home/taro/写真.jpg"));
+    // No box to dismiss: a notice that goes by itself names the recipient and the file.
     EXPECT_TRUE(platform_.messages.isEmpty());
     EXPECT_TRUE(platform_.errors.isEmpty());
+    ASSERT_EQ(platform_.notices.size(), 1);
+    EXPECT_EQ(platform_.notices[0].title, QStringLiteral("メールを送信しました"));
+    EXPECT_EQ(platform_.notices[0].text,
+              QStringLiteral("宛先：hanako@example.jp\n添付ファイル：写真.jpg"));
     // Nothing is cleared.
     EXPECT_EQ(form_->Text1->text(), QStringLiteral("hanako@example.jp"));
     EXPECT_EQ(form_->RichTextBox1->text(), QStringLiteral("一行目\n二行目"));
@@ -78,6 +83,7 @@ TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
     EXPECT_EQ(platform_.messages, QStringList{QStringLiteral(
                                       "エラーサーバ「smtp.example.jp」に接続できませんでした。")});
     EXPECT_EQ(form_->Text5->text(), QStringLiteral("件名"));
+    EXPECT_TRUE(platform_.notices.isEmpty());
 
     // A second click sends again, with the same texts.
     send();

@@ -101,4 +101,8 @@ WebEngine& TestPlatform::webEngine() {
     return loadWebEngine({QStringLiteral(FUMIKURA_WEB_MODULE_DIR)});
 }
 
+void TestPlatform::notify(const QString& title, const QString& text) {
+    notices.append({title, text});
+}
+
 } // namespace fumikura::testing

@@ -88,6 +88,14 @@ public:
     // The real web engine module, from the build tree.
     WebEngine& webEngine() override;
 
+    // Records the notice in `notices`.
+    void notify(const QString& title, const QString& text) override;
+    struct Notice {
+        QString title;
+        QString text;
+    };
+    QList<Notice> notices;
+
 private:
     QTemporaryDir drive_;
     mutable std::mutex mutex_;
