@@ -8,6 +8,7 @@
 #include "MecabReading.h"
 #include "Modules.h"
 #include "PasswordDialog.h"
+#include "SendProgressDialog.h"
 #include "WebEngineLoader.h"
 
 #include <QFileDialog>
@@ -86,12 +87,21 @@ WebEngine& DesktopPlatform::webEngine() {
     return loadWebEngine(moduleFolders());
 }
 
-QString DesktopPlatform::sendMail(const Mail& mail) {
+QString DesktopPlatform::sendMail(const Mail& mail, const SendControl& control) {
+    smtp::Transport transport;
+    transport.progress = control.progress;
+    transport.cancel = control.cancel;
     try {
-        return loadMailSender(moduleFolders()).send(mail, *this, smtp::Transport{});
+        return loadMailSender(moduleFolders()).send(mail, *this, transport);
     } catch (const Failure& failure) {
         return failure.message();
     }
+}
+
+std::unique_ptr<ProgressWindow> DesktopPlatform::showSendProgress(QWidget* parent,
+                                                                  const SendProgressView& view,
+                                                                  std::function<void()> cancel) {
+    return std::make_unique<SendProgressDialog>(parent, view, std::move(cancel));
 }
 
 std::optional<PasswordAnswer> DesktopPlatform::askPassword(QWidget* parent,

@@ -63,13 +63,22 @@ Window* programWindow(QObject* target) {
 // program. Other windows, such as a dialog the call opens, get their input.
 class InputGate final : public QObject {
 public:
-    InputGate() { qApp->installEventFilter(this); }
+    explicit InputGate(const WindowSet& windows) : windows_(windows) {
+        qApp->installEventFilter(this);
+    }
     ~InputGate() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        return isUserInput(event->type()) && programWindow(target) != nullptr;
+        if (!isUserInput(event->type()) || programWindow(target) == nullptr)
+            return false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+            windows_.answerBusyInput();
+        return true;
     }
+
+private:
+    const WindowSet& windows_;
 };
 
 } // namespace
@@ -139,7 +148,7 @@ void WindowSet::waitFor(const std::function<void()>& work) {
     busy_ = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     {
-        const InputGate gate;
+        const InputGate gate(*this);
         std::thread worker([&] {
             try {
                 work();
@@ -159,6 +168,11 @@ void WindowSet::waitFor(const std::function<void()>& work) {
         QMetaObject::invokeMethod(qApp, std::move(handler), Qt::QueuedConnection);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void WindowSet::answerBusyInput() const {
+    if (busyAnswer_)
+        busyAnswer_();
 }
 
 void WindowSet::defer(std::function<void()> handler) {

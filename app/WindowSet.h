@@ -67,6 +67,12 @@ public:
     bool busy() const { return busy_; }
     // Queues `handler` to run once the blocking call in progress has ended.
     void defer(std::function<void()> handler);
+    // What answers the user who clicks or types into one of the program's windows, or presses a
+    // frame's close box, while a blocking call runs: the send's progress window comes to the
+    // front. Empty for nothing; whoever sets it empties it again.
+    void setBusyAnswer(std::function<void()> answer) { busyAnswer_ = std::move(answer); }
+    // Runs the busy answer, if any (for the windows' close boxes).
+    void answerBusyInput() const;
 
 private:
     void waitFor(const std::function<void()>& work);
@@ -88,6 +94,7 @@ private:
     bool ended_ = false;
     bool busy_ = false;
     std::vector<std::function<void()>> deferred_;
+    std::function<void()> busyAnswer_;
 };
 
 } // namespace fumikura

@@ -13,6 +13,7 @@
 #include "ReadingConverter.h"
 #include "RichTextBox.h"
 #include "SendTexts.h"
+#include "SendWatch.h"
 #include "SettingsFile.h"
 #include "WindowSet.h"
 
@@ -129,16 +130,20 @@ void Form3::Command1_Click() {
     // it to be sent.
     resumeNext([&] { mail.attachment = windows().reach<Form4>().attachmentPath(); });
 
+    // A send that takes a while shows how far it has got, and can be taken back.
     std::optional<QString> result;
     resumeNext([&] {
+        SendWatch watch(windows(), this);
+        const SendControl control = watch.control();
         Platform& platform = windows().platform();
-        result = windows().runBlocking([&] { return platform.sendMail(mail); });
+        result = windows().runBlocking([&] { return platform.sendMail(mail, control); });
     });
     if (!result)
         return;
-    if (result->isEmpty()) {
-        // The server has the mail: said in a notice that goes by itself, as nothing is to be done.
-        const Notice notice = sentNotice(Text1->text(), mail.attachment);
+    // Neither a sent mail nor one the user took back needs a box to dismiss: a notice says so.
+    if (result->isEmpty() || *result == kCancelledResult) {
+        const Notice notice =
+            result->isEmpty() ? sentNotice(Text1->text(), mail.attachment) : cancelledNotice();
         resumeNext([&] { windows().platform().notify(notice.title, notice.text); });
     } else {
         resumeNext(
@@ -197,9 +202,11 @@ void Form3::setLetter(const QString& body, const QString& recipient, const QStri
 
 void Form3::closeEvent(QCloseEvent* event) {
     // Nothing closes the main window alone: its close box ends the program as the end buttons do,
-    // except while a blocking call runs, when the windows take no input.
+    // except while a blocking call runs, when the windows take no input: the close box asks
+    // nothing and is never acted on later, and the send's progress window comes to the front.
     if (windows().busy()) {
         event->ignore();
+        windows().answerBusyInput();
         return;
     }
     event->accept();

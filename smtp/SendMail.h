@@ -2,7 +2,10 @@
 
 #include "Secret.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +61,18 @@ public:
     virtual void refused(const Account& account) = 0;
 };
 
+// How far a send has got, as Transport::progress reports it.
+struct Progress {
+    enum class Stage {
+        Connecting, // 接続中: the connection, the greeting, TLS, the sign-in and the envelope
+        Sending,    // 送信中: the message itself is going out
+        Waiting, // 応答待ち: the whole message has gone; the server has not yet said it took it
+    };
+    Stage stage = Stage::Connecting;
+    std::uint64_t sent = 0;  // bytes of the message handed to the server so far
+    std::uint64_t total = 0; // bytes of the whole message, known before the connection
+};
+
 // How the component talks to servers. The defaults are the user's; tests shorten the waits and
 // name their own certificate authority here, never through the message.
 struct Transport {
@@ -74,6 +89,16 @@ struct Transport {
     // The ports of mail submission (587, RFC 6409; 465, RFC 8314), where a server is signed in to
     // before it refuses anything (see sendMail()). Tests name the port of their own server here.
     std::vector<int> submissionPorts{587, 465};
+
+    // Told on the sending thread whenever the stage changes and, while the message goes out, as
+    // bytes go (at most about ten times a second). May be empty.
+    std::function<void(const Progress&)> progress;
+    // Not owned; may be set from any thread. The send looks at it at least every 100 ms. Before
+    // the end of the message data has gone out, the transaction is abandoned (the connection is
+    // cut before the final "." so that the server keeps nothing) and sendMail() returns exactly
+    // "送信を取り消しました". Once stage Waiting has been reported the mail can no longer be taken
+    // back: the send goes on to the server's answer, and its result is what it would have been.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Sends `message` through its server. Returns the empty text when the server has accepted the

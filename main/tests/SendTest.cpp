@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
 
 using namespace fumikura;
 using fumikura::testing::TestPlatform;
@@ -33,6 +35,25 @@ protected:
         form_ = windows_.find<Form3>();
     }
     void send() { QTest::mouseClick(form_->Command1, Qt::LeftButton); }
+    // Sends with the send held: `during` runs inside the send, on the UI thread; the send goes on
+    // when it returns.
+    void sendHeld(const std::function<void()>& during) {
+        platform_.holdSends();
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            during();
+            ran = true;
+            platform_.releaseSend();
+        });
+        send();
+        EXPECT_TRUE(ran);
+    }
+    // The progress window, once the send has run long enough to get one.
+    std::shared_ptr<TestPlatform::ProgressRecord> progressWindow() {
+        if (!QTest::qWaitFor([&] { return !platform_.progressWindows.isEmpty(); }, 5000))
+            throw std::runtime_error("no progress window came");
+        return platform_.progressWindows.last();
+    }
 
     TestPlatform platform_;
     WindowSet windows_{platform_};
@@ -172,6 +193,88 @@ TEST_F(SendTest, endButtonsAndTheCloseBoxDuringASendDoNotEndTheProgramAfterwards
     EXPECT_FALSE(windows_.ended());
     EXPECT_TRUE(form_->isVisible());
     EXPECT_EQ(platform_.sentMails().size(), 1);
+}
+
+TEST_F(SendTest, aSendThatTakesAWhileShowsHowFarItHasGotUntilTheServerAnswers) {
+    using Stage = smtp::Progress::Stage;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+    form_->Text5->setText(QStringLiteral("写真です"));
+    const std::uint64_t total = 3565158; // 3.4 MB
+    std::shared_ptr<TestPlatform::ProgressRecord> window;
+    sendHeld([&] {
+        window = progressWindow();
+        EXPECT_EQ(window->parent, form_);
+        EXPECT_EQ(window->views.first().step, QStringLiteral("接続中"));
+        EXPECT_TRUE(window->views.first().canCancel);
+        EXPECT_EQ(window->views.first().cancelText, QStringLiteral("キャンセル"));
+
+        platform_.reportProgress({{Stage::Connecting, 0, total}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->views.size() == 2; }, 5000));
+        EXPECT_EQ(window->views.last().amount, QStringLiteral("0 バイト / 3.4 MB"));
+
+        // Reports that come faster than the UI thread takes them are merged: the window is told
+        // once, with the last.
+        QList<smtp::Progress> reports;
+        for (std::uint64_t i = 1; i <= 100; ++i)
+            reports.append({Stage::Sending, 1258291 * i / 100, total});
+        platform_.reportProgress(reports);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->views.size() == 3; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->views.size(), 3);
+        EXPECT_EQ(window->views.last().step, QStringLiteral("送信中"));
+        EXPECT_EQ(window->views.last().amount, QStringLiteral("1.2 MB / 3.4 MB"));
+        EXPECT_EQ(window->views.last().percent, 35);
+
+        // The main window's close box and end button bring the progress window to the front,
+        // and do nothing else.
+        EXPECT_FALSE(form_->close());
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                          form_->Command9->geometry().center());
+        EXPECT_EQ(window->broughtToFront, 2);
+
+        platform_.reportProgress({{Stage::Waiting, total, total}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->views.size() == 4; }, 5000));
+        EXPECT_EQ(window->views.last().step, QStringLiteral("応答待ち"));
+        EXPECT_EQ(window->views.last().percent, 100);
+        EXPECT_FALSE(window->views.last().canCancel);
+        EXPECT_EQ(window->views.last().cancelText, QStringLiteral("送信済みのため取り消せません"));
+        // A press that comes anyway takes nothing back.
+        platform_.pressCancel();
+        EXPECT_EQ(window->views.size(), 4);
+    });
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->open);
+    EXPECT_TRUE(window->onUiThread);
+    EXPECT_FALSE(platform_.lastSendCancelFlag());
+    ASSERT_EQ(platform_.notices.size(), 1);
+    EXPECT_EQ(platform_.notices[0].title, QStringLiteral("メールを送信しました"));
+    EXPECT_TRUE(platform_.messages.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(windows_.ended());
+}
+
+TEST_F(SendTest, cancelBeforeTheMessageHasGoneTakesItBackAndSaysSoWithoutAnErrorBox) {
+    form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+    form_->Text5->setText(QStringLiteral("書きかけ"));
+    std::shared_ptr<TestPlatform::ProgressRecord> window;
+    sendHeld([&] {
+        window = progressWindow();
+        platform_.reportProgress({{smtp::Progress::Stage::Sending, 1024, 4096}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->views.size() == 2; }, 5000));
+        platform_.pressCancel();
+        EXPECT_EQ(window->views.last().step, QStringLiteral("取り消し中"));
+        EXPECT_FALSE(window->views.last().canCancel);
+    });
+    EXPECT_TRUE(platform_.lastSendCancelFlag());
+    EXPECT_FALSE(window->open);
+    EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(platform_.errors.isEmpty());
+    ASSERT_EQ(platform_.notices.size(), 1);
+    EXPECT_EQ(platform_.notices[0].title, QStringLiteral("送信を取り消しました"));
+    EXPECT_EQ(platform_.notices[0].text,
+              QStringLiteral("メールは送信していません。書いた内容はそのまま残っています。"));
+    EXPECT_EQ(form_->Text5->text(), QStringLiteral("書きかけ"));
 }
 
 } // namespace
