@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace fumikura {
 namespace {
@@ -56,6 +57,19 @@ void DesktopPlatform::showError(QWidget* parent, const QString& text) {
 void DesktopPlatform::showMessage(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+bool DesktopPlatform::askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                                  const QString& reject) {
+    QMessageBox box(QMessageBox::Question, kCaption, text, QMessageBox::NoButton, parent);
+    QPushButton* const yes = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton* const no = box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    // Enter never confirms, not even on the focused accept button: only a click or the space bar.
+    yes->setAutoDefault(false);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 std::optional<QString> DesktopPlatform::openFileDialog(QWidget* parent, const QString& filter,

@@ -93,6 +93,13 @@ public:
     // showing `text` with one OK button and no icon. Returns when the user has pressed OK.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
 
+    // Asks the user to confirm what they just did: a modal box over `parent`, titled with the
+    // program's caption, showing `text` with a question sign and two buttons, `accept` and
+    // `reject`. `reject` is the default: Enter and Esc press it, and it has the focus. Returns
+    // true when the user pressed `accept`.
+    virtual bool askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                             const QString& reject) = 0;
+
     // A modal file-open dialog over `parent`; returns when the user has closed it. `filter` lists
     // the dialog's filter entries as a Windows common dialog takes them, description and patterns
     // in turn, separated by "|" ("全てのファイル(*.*)|*.*"): the description is shown as given,
@@ -152,6 +159,9 @@ public:
     QDateTime now() const override;
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
+    // A QMessageBox; Enter presses `reject` even when `accept` has the focus.
+    bool askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                     const QString& reject) override;
     // Qt's own file dialog, the same on every desktop, in Japanese.
     std::optional<QString> openFileDialog(QWidget* parent, const QString& filter,
                                           const QString& fileName) override;

@@ -130,6 +130,14 @@ void Form3::Command1_Click() {
     // it to be sent.
     resumeNext([&] { mail.attachment = windows().reach<Form4>().attachmentPath(); });
 
+    // A mail without a subject is easily sent by mistake (Tab from the recipient box lands on
+    // this button, and a space presses it): the user confirms it first, and Enter means no.
+    if (mail.subject.trimmed().isEmpty() &&
+        !windows().platform().askQuestion(
+            this, QStringLiteral("件名が入力されていません。このまま送信しますか？"),
+            QStringLiteral("送信"), QStringLiteral("キャンセル")))
+        return;
+
     // A send that takes a while shows how far it has got, and can be taken back.
     std::optional<QString> result;
     resumeNext([&] {

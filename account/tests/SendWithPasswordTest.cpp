@@ -73,6 +73,7 @@ protected:
         windows_.start();
         form_ = windows_.find<Form3>();
         form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+        form_->Text5->setText(QStringLiteral("パスワードのいるサーバーへ"));
     }
     virtual bool withKeyring() const { return true; }
 

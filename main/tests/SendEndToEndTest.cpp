@@ -44,6 +44,7 @@ TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
         // Before the next start the send has no server: the component says so, after "エラー".
         Form3& main = *first.find<Form3>();
         main.Text1->setText(QStringLiteral("hanako@example.jp"));
+        main.Text5->setText(QStringLiteral("テスト"));
         QTest::mouseClick(main.Command1, Qt::LeftButton);
         ASSERT_EQ(platform.messages.size(), 1);
         EXPECT_TRUE(platform.messages.first().startsWith(QStringLiteral("エラー")));

@@ -1,6 +1,7 @@
 // The send: one call of the sending component per click with the six texts, the component's
 // failure shown after "エラー", and the windows kept alive but closed to input while it runs.
 
+#include "Form1.h"
 #include "Form3.h"
 #include "Form4.h"
 #include "Form6.h"
@@ -87,14 +88,58 @@ TEST_F(SendTest, passesTheSixTextsAndConfirmsSuccessInANotice) {
     EXPECT_EQ(form_->RichTextBox1->text(), QStringLiteral("一行目\n二行目"));
 }
 
-TEST_F(SendTest, emptyFieldsAreStillSentWithTheFixedHeaderText) {
+TEST_F(SendTest, emptyFieldsAreStillSentWithTheFixedHeaderTextOnceTheUserConfirms) {
+    platform_.questionAnswers = {true};
     send();
+    EXPECT_EQ(platform_.questions.size(), 1);
     const QList<Mail> sent = platform_.sentMails();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].recipient, kFixedHeaderText);
     EXPECT_EQ(sent[0].subject, QString());
     EXPECT_EQ(sent[0].body, QString());
     EXPECT_EQ(sent[0].attachment, QString());
+}
+
+TEST_F(SendTest, anEmptySubjectIsAskedAboutFirstAndCancelSendsNothing) {
+    windows_.close<Form1>();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
+    form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+    form_->RichTextBox1->replaceText(QStringLiteral("本文"));
+    // Blank is empty too, the full-width space included.
+    for (const QString& subject : {QString(), QStringLiteral(" \u3000 ")}) {
+        platform_.questions.clear();
+        form_->Text5->setText(subject);
+        // Tab from the recipient box lands on 送信, and the space bar presses it.
+        form_->Text1->setFocus();
+        QTest::keyClick(form_->Text1, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form_->Command1);
+        platform_.questionAnswers = {false};
+        QTest::keyClick(form_->Command1, Qt::Key_Space);
+        ASSERT_EQ(platform_.questions.size(), 1);
+        EXPECT_EQ(platform_.questions[0].parent, form_);
+        EXPECT_EQ(platform_.questions[0].text,
+                  QStringLiteral("件名が入力されていません。このまま送信しますか？"));
+        EXPECT_EQ(platform_.questions[0].accept, QStringLiteral("送信"));
+        EXPECT_EQ(platform_.questions[0].reject, QStringLiteral("キャンセル"));
+        EXPECT_TRUE(platform_.sentMails().isEmpty());
+        EXPECT_TRUE(platform_.notices.isEmpty());
+        EXPECT_TRUE(platform_.messages.isEmpty());
+        EXPECT_TRUE(platform_.errors.isEmpty());
+    }
+
+    // 送信 sends it as it is.
+    platform_.questionAnswers = {true};
+    send();
+    ASSERT_EQ(platform_.sentMails().size(), 1);
+    EXPECT_EQ(platform_.sentMails()[0].subject, QStringLiteral(" \u3000 "));
+    EXPECT_EQ(platform_.notices.size(), 1);
+
+    // A subject asks nothing.
+    form_->Text5->setText(QStringLiteral("件名"));
+    send();
+    EXPECT_EQ(platform_.questions.size(), 2);
+    EXPECT_EQ(platform_.sentMails().size(), 2);
 }
 
 TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
@@ -115,6 +160,7 @@ TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
 }
 
 TEST_F(SendTest, closedSettingsAndAttachmentWindowsGiveEmptyTexts) {
+    form_->Text5->setText(QStringLiteral("件名"));
     windows_.reach<Form4>().Text1->setText(QStringLiteral("/tmp/a.txt"));
     windows_.close<Form6>();
     windows_.close<Form4>();
@@ -143,6 +189,7 @@ public:
 
 TEST_F(SendTest, whileSendingWindowsPaintShowABusyCursorAndRunNoOtherHandler) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    form_->Text5->setText(QStringLiteral("件名"));
     platform_.holdSends();
     PaintCounter counter;
     form_->Text1->installEventFilter(&counter);

@@ -29,6 +29,14 @@ void TestPlatform::showMessage(QWidget*, const QString& text) {
     messages.append(text);
 }
 
+bool TestPlatform::askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                               const QString& reject) {
+    questions.append({parent, text, accept, reject});
+    if (questionAnswers.isEmpty())
+        throw std::logic_error("the test gave the question no answer");
+    return questionAnswers.takeFirst();
+}
+
 std::optional<QString> TestPlatform::openFileDialog(QWidget* parent, const QString& filter,
                                                     const QString& fileName) {
     fileDialogs.append({parent, filter, fileName});

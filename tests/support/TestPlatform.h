@@ -30,6 +30,20 @@ public:
     // progress that reportProgress() hands it, on the sending thread, and ends with exactly
     // "送信を取り消しました" when the cancel flag is set before it has told stage Waiting.
     QString sendMail(const Mail& mail, const SendControl& control) override;
+    // Records the question in `questions` and gives the first of `questionAnswers`; with no
+    // answer left it throws, so that the handler that asked fails.
+    bool askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                     const QString& reject) override;
+    struct Question {
+        QPointer<QWidget> parent;
+        QString text;
+        QString accept;
+        QString reject;
+    };
+    QList<Question> questions;
+    // What the next questions answer, first to last: true for `accept`, false for `reject`.
+    QList<bool> questionAnswers;
+
     // Records the dialog in `fileDialogs` and gives the first of `fileDialogAnswers`; with no
     // answer left it throws, so that the handler that showed it fails.
     std::optional<QString> openFileDialog(QWidget* parent, const QString& filter,
