@@ -72,6 +72,7 @@ TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
     QTest::mouseClick(main.Command1, Qt::LeftButton);
 
     EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('\n').toStdString();
+    EXPECT_TRUE(platform.errors.isEmpty()) << platform.errors.join('\n').toStdString();
     ASSERT_EQ(server.messages().size(), 1) << server.log().toStdString();
     QTemporaryDir saved;
     const QJsonObject received = mail::readMail(server.messages().first(), saved.path());
@@ -88,8 +89,10 @@ TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
     ASSERT_EQ(platform.notices.size(), 1);
     EXPECT_EQ(platform.notices[0].text,
               QStringLiteral("宛先：hanako@example.jp\n添付ファイル：夏の写真.jpg"));
-    // The fields stay for another send.
+    // The fields stay for another send; the file went with this one and is no longer chosen.
     EXPECT_EQ(main.Text5->text(), QStringLiteral("お元気ですか"));
+    EXPECT_EQ(main.attachmentPath(), QString());
+    EXPECT_EQ(attachment.Text1->text(), QString());
 }
 
 TEST(SendEndToEnd, aDoubleClickOnSendDuringASlowSendGivesOneMessage) {

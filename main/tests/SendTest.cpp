@@ -9,11 +9,13 @@
 #include "QtPrinters.h"
 #include "RichTextBox.h"
 #include "TestPlatform.h"
+#include "TestSupport.h"
 #include "WindowSet.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 
 using namespace fumikura;
 using fumikura::testing::TestPlatform;
+namespace mail = fumikura::smtp::test;
 
 namespace {
 
@@ -65,7 +68,10 @@ TEST_F(SendTest, passesTheSixTextsAndConfirmsSuccessInANotice) {
     form_->Text1->setText(QStringLiteral("hanako@example.jp"));
     form_->Text5->setText(QStringLiteral("お元気ですか"));
     form_->RichTextBox1->replaceText(QStringLiteral("一行目\r\n二行目"));
-    windows_.reach<Form4>().Text1->setText(QStringLiteral("/home/taro/写真.jpg"));
+    QTemporaryDir files;
+    const QString photo = files.filePath(QStringLiteral("写真.jpg"));
+    mail::writeBytes(photo, "JPEG");
+    windows_.reach<Form4>().Text1->setText(photo);
     send();
 
     const QList<Mail> sent = platform_.sentMails();
@@ -75,7 +81,7 @@ TEST_F(SendTest, passesTheSixTextsAndConfirmsSuccessInANotice) {
     EXPECT_EQ(sent[0].sender, QStringLiteral("taro@example.jp"));
     EXPECT_EQ(sent[0].subject, QStringLiteral("お元気ですか"));
     EXPECT_EQ(sent[0].body, QStringLiteral("一行目\n二行目"));
-    EXPECT_EQ(sent[0].attachment, QStringLiteral("/home/taro/写真.jpg"));
+    EXPECT_EQ(sent[0].attachment, photo);
     // No box to dismiss: a notice that goes by itself names the recipient and the file.
     EXPECT_TRUE(platform_.messages.isEmpty());
     EXPECT_TRUE(platform_.errors.isEmpty());
@@ -83,9 +89,10 @@ TEST_F(SendTest, passesTheSixTextsAndConfirmsSuccessInANotice) {
     EXPECT_EQ(platform_.notices[0].title, QStringLiteral("メールを送信しました"));
     EXPECT_EQ(platform_.notices[0].text,
               QStringLiteral("宛先：hanako@example.jp\n添付ファイル：写真.jpg"));
-    // Nothing is cleared.
+    // Nothing is cleared but the attachment, which went with this mail.
     EXPECT_EQ(form_->Text1->text(), QStringLiteral("hanako@example.jp"));
     EXPECT_EQ(form_->RichTextBox1->text(), QStringLiteral("一行目\n二行目"));
+    EXPECT_EQ(form_->attachmentPath(), QString());
 }
 
 TEST_F(SendTest, emptyFieldsAreStillSentWithTheFixedHeaderTextOnceTheUserConfirms) {
@@ -159,22 +166,17 @@ TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
     EXPECT_EQ(platform_.messages.size(), 2);
 }
 
-TEST_F(SendTest, closedSettingsAndAttachmentWindowsGiveEmptyTexts) {
+TEST_F(SendTest, aClosedSettingsWindowGivesEmptyTexts) {
     form_->Text5->setText(QStringLiteral("件名"));
-    windows_.reach<Form4>().Text1->setText(QStringLiteral("/tmp/a.txt"));
     windows_.close<Form6>();
-    windows_.close<Form4>();
     send();
     const QList<Mail> sent = platform_.sentMails();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].server, QString());
     EXPECT_EQ(sent[0].sender, QString());
-    EXPECT_EQ(sent[0].attachment, QString());
-    // The send reached both windows again, hidden.
+    // The send reached the window again, hidden.
     ASSERT_NE(windows_.find<Form6>(), nullptr);
     EXPECT_FALSE(windows_.find<Form6>()->isVisible());
-    ASSERT_NE(windows_.find<Form4>(), nullptr);
-    EXPECT_FALSE(windows_.find<Form4>()->isVisible());
 }
 
 // Counts the paint events a widget receives.
