@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DrivePaths.h"
+#include "Progress.h"
 #include "Secret.h"
-#include "SendMail.h"
 
 #include <QDateTime>
 #include <QString>
