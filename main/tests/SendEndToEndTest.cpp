@@ -129,4 +129,49 @@ TEST(SendEndToEnd, aDoubleClickOnSendDuringASlowSendGivesOneMessage) {
     EXPECT_EQ(server.messages().size(), 1) << server.log().toStdString();
 }
 
+TEST(SendEndToEnd, cancelWhileTheAttachmentGoesLeavesNothingAtTheServer) {
+    mail::ServerOptions slow;
+    slow.faults = {"--delay", "content=5"}; // the server reads none of the message for 5 s
+    mail::MailServer server(slow);
+    QTemporaryDir files;
+    const QString big = files.filePath(QStringLiteral("big.bin"));
+    mail::writeBytes(big, std::string(8 * 1024 * 1024, 'x'));
+    TestPlatform platform;
+    platform.realSender = true;
+    WindowSet windows(platform);
+    windows.start();
+    windows.reach<Form6>().setCurrentServer(QString::fromStdString(server.hostAndPort()));
+    windows.reach<Form6>().setCurrentAddress(QStringLiteral("taro@example.jp"));
+    Form3& main = *windows.find<Form3>();
+    main.Text1->setText(QStringLiteral("hanako@example.jp"));
+    main.Text5->setText(QStringLiteral("大きな添付"));
+    main.setAttachmentPath(big);
+
+    // Once the progress window shows the message going out, the user presses キャンセル.
+    QTimer watch;
+    bool pressed = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (pressed || platform.progressWindows.isEmpty())
+            return;
+        const SendProgressView& view = platform.progressWindows.last()->views.last();
+        if (view.step == QStringLiteral("送信中")) {
+            pressed = true;
+            platform.pressCancel();
+        }
+    });
+    watch.start(20);
+    QTest::mouseClick(main.Command1, Qt::LeftButton);
+    watch.stop();
+
+    EXPECT_TRUE(pressed) << "the progress window never showed the message going out";
+    EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('\n').toStdString();
+    ASSERT_EQ(platform.notices.size(), 1);
+    EXPECT_EQ(platform.notices[0].title, QStringLiteral("送信を取り消しました"));
+    for (int i = 0; i < 100 && server.closedConnections() < 1; ++i)
+        QTest::qWait(50);
+    EXPECT_TRUE(server.messages().isEmpty()) << server.log().toStdString();
+    // Nothing went, so the file stays chosen.
+    EXPECT_EQ(main.attachmentPath(), big);
+}
+
 } // namespace
