@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "DesktopNotices.h"
 #include "DictionaryAddress.h"
 #include "Failure.h"
 #include "Look.h"
@@ -7,11 +8,13 @@
 #include "MecabReading.h"
 #include "Modules.h"
 #include "PasswordDialog.h"
+#include "SendProgressDialog.h"
 #include "WebEngineLoader.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace fumikura {
 namespace {
@@ -35,6 +38,9 @@ QStringList qtNameFilters(const QString& windowsFilter) {
 
 } // namespace
 
+DesktopPlatform::DesktopPlatform() = default;
+DesktopPlatform::~DesktopPlatform() = default;
+
 DrivePaths DesktopPlatform::drivePaths() const {
     return DrivePaths::forUser();
 }
@@ -51,6 +57,19 @@ void DesktopPlatform::showError(QWidget* parent, const QString& text) {
 void DesktopPlatform::showMessage(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+bool DesktopPlatform::askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                                  const QString& reject) {
+    QMessageBox box(QMessageBox::Question, kCaption, text, QMessageBox::NoButton, parent);
+    QPushButton* const yes = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton* const no = box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    // Enter never confirms, not even on the focused accept button: only a click or the space bar.
+    yes->setAutoDefault(false);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 std::optional<QString> DesktopPlatform::openFileDialog(QWidget* parent, const QString& filter,
@@ -82,12 +101,21 @@ WebEngine& DesktopPlatform::webEngine() {
     return loadWebEngine(moduleFolders());
 }
 
-QString DesktopPlatform::sendMail(const Mail& mail) {
+QString DesktopPlatform::sendMail(const Mail& mail, const SendControl& control) {
+    smtp::Transport transport;
+    transport.progress = control.progress;
+    transport.cancel = control.cancel;
     try {
-        return loadMailSender(moduleFolders()).send(mail, *this, smtp::Transport{});
+        return loadMailSender(moduleFolders()).send(mail, *this, transport);
     } catch (const Failure& failure) {
         return failure.message();
     }
+}
+
+std::unique_ptr<ProgressWindow> DesktopPlatform::showSendProgress(QWidget* parent,
+                                                                  const SendProgressView& view,
+                                                                  std::function<void()> cancel) {
+    return std::make_unique<SendProgressDialog>(parent, view, std::move(cancel));
 }
 
 std::optional<PasswordAnswer> DesktopPlatform::askPassword(QWidget* parent,
@@ -100,6 +128,12 @@ std::optional<PasswordAnswer> DesktopPlatform::askPassword(QWidget* parent,
     if (!accepted)
         return std::nullopt;
     return dialog.takeAnswer();
+}
+
+void DesktopPlatform::notify(const QString& title, const QString& text) {
+    if (!notices_)
+        notices_ = std::make_unique<DesktopNotices>();
+    notices_->notify(title, text);
 }
 
 } // namespace fumikura

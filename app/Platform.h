@@ -1,10 +1,13 @@
 #pragma once
 
 #include "DrivePaths.h"
+#include "Progress.h"
 #include "Secret.h"
 
 #include <QDateTime>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,6 +15,7 @@ class QWidget;
 
 namespace fumikura {
 
+class DesktopNotices;
 class ReadingConverter;
 class WebEngine;
 
@@ -23,6 +27,34 @@ struct Mail {
     QString subject;
     QString body;       // plain text, lines separated by LF
     QString attachment; // full path of the file to attach, or empty
+};
+
+// How the window follows a send and stops it: handed to the sending component with the mail
+// (smtp::Transport's progress and cancel).
+struct SendControl {
+    // Told on the sending thread how far the send has got; may be empty.
+    std::function<void(const smtp::Progress&)> progress;
+    // Set, from any thread, to take the mail back before all of it has gone; nullptr for none.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// What the progress window of a send shows.
+struct SendProgressView {
+    QString step;    // what the send is doing: 接続中, 送信中, 応答待ち, 取り消し中
+    QString amount;  // how much of the message has gone, "1.2 MB / 3.4 MB"; empty if unknown
+    int percent = 0; // the progress bar, 0 to 100
+    bool canCancel = true; // whether the cancel button can still take the mail back
+    QString cancelText;    // the cancel button's caption: キャンセル, or why it cannot
+};
+
+// A send's progress window on the screen; it goes when the object is destroyed.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    // Shows `view` in place of what the window showed.
+    virtual void showProgress(const SendProgressView& view) = 0;
+    // Brings the window to the front, as when the user clicked a window that waits for the send.
+    virtual void bringToFront() = 0;
 };
 
 // What the password dialog asks: the password of which login at which server.
@@ -61,6 +93,13 @@ public:
     // showing `text` with one OK button and no icon. Returns when the user has pressed OK.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
 
+    // Asks the user to confirm what they just did: a modal box over `parent`, titled with the
+    // program's caption, showing `text` with a question sign and two buttons, `accept` and
+    // `reject`. `reject` is the default: Enter and Esc press it, and it has the focus. Returns
+    // true when the user pressed `accept`.
+    virtual bool askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                             const QString& reject) = 0;
+
     // A modal file-open dialog over `parent`; returns when the user has closed it. `filter` lists
     // the dialog's filter entries as a Windows common dialog takes them, description and patterns
     // in turn, separated by "|" ("全てのファイル(*.*)|*.*"): the description is shown as given,
@@ -83,9 +122,24 @@ public:
     virtual WebEngine& webEngine() = 0;
 
     // Sends `mail` through the sending component. Returns the empty text when the server took
-    // the message, otherwise the component's Japanese description of the failure. Blocks until
-    // the server has answered or given up; safe to call from any thread.
-    virtual QString sendMail(const Mail& mail) = 0;
+    // the message, otherwise the component's Japanese description of the failure: exactly
+    // "送信を取り消しました" when the user took the mail back (through `control.cancel` or the
+    // password dialog). Blocks until the server has answered or given up; safe to call from any
+    // thread. `control.progress` is told on the calling thread how far the send has got.
+    virtual QString sendMail(const Mail& mail, const SendControl& control) = 0;
+
+    // Shows the progress window of a send, modal over `parent`, with `view`, until the returned
+    // object is destroyed. `cancel` is called on the UI thread when the user presses the window's
+    // cancel button (or its close box, or Esc) while the view allows it. Called on the UI thread,
+    // while the send runs (WindowSet::runBlocking).
+    virtual std::unique_ptr<ProgressWindow> showSendProgress(QWidget* parent,
+                                                             const SendProgressView& view,
+                                                             std::function<void()> cancel) = 0;
+
+    // Tells the user that something has happened, without asking anything: a short notice with
+    // `title` and `text` that goes by itself after a few seconds, takes no click to dismiss and
+    // never takes the focus. Returns at once; called on the UI thread.
+    virtual void notify(const QString& title, const QString& text) = 0;
 
     // A small modal dialog over `parent` that asks for the password of `question.login` at
     // `question.server`, with a tick box 「パスワードを保存する」. Returns when the user has closed
@@ -99,10 +153,15 @@ public:
 // boxes and the SMTP sending component in the mail module (MailSender.h).
 class DesktopPlatform : public Platform {
 public:
+    DesktopPlatform();
+    ~DesktopPlatform() override;
     DrivePaths drivePaths() const override;
     QDateTime now() const override;
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
+    // A QMessageBox; Enter presses `reject` even when `accept` has the focus.
+    bool askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                     const QString& reject) override;
     // Qt's own file dialog, the same on every desktop, in Japanese.
     std::optional<QString> openFileDialog(QWidget* parent, const QString& filter,
                                           const QString& fileName) override;
@@ -112,10 +171,19 @@ public:
     QString dictionaryHost() const override;
     // The web engine module from the program's folder or its install folder.
     WebEngine& webEngine() override;
-    QString sendMail(const Mail& mail) override;
+    QString sendMail(const Mail& mail, const SendControl& control) override;
+    // SendProgressDialog (SendProgressDialog.h), with the normal arrow cursor while it is open.
+    std::unique_ptr<ProgressWindow> showSendProgress(QWidget* parent, const SendProgressView& view,
+                                                     std::function<void()> cancel) override;
     // PasswordDialog (account/PasswordDialog.h), with the normal arrow cursor while it is open.
     std::optional<PasswordAnswer> askPassword(QWidget* parent,
                                               const PasswordQuestion& question) override;
+    // The desktop's notification service where it answers, otherwise a notice window of the
+    // program's own (DesktopNotices.h).
+    void notify(const QString& title, const QString& text) override;
+
+private:
+    std::unique_ptr<DesktopNotices> notices_;
 };
 
 } // namespace fumikura

@@ -89,9 +89,11 @@ void Window::setTabOrder(std::initializer_list<QWidget*> order) {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-    // While a blocking call runs the windows take no input, the frame's close box included.
+    // While a blocking call runs the windows take no input, the frame's close box included: the
+    // window that waits for the call answers instead.
     if (windows_.busy()) {
         event->ignore();
+        windows_.answerBusyInput();
         return;
     }
     event->accept();

@@ -9,13 +9,79 @@
 #include "Form7.h"
 #include "Form9.h"
 #include "Platform.h"
+#include "Window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
+#include <QWindow>
 #include <thread>
 
 namespace fumikura {
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The program's window that `target` belongs to, or nullptr. Window-system events reach the
+// window's QWindow before its widgets: they are stopped there, before a click moves the focus.
+Window* programWindow(QObject* target) {
+    if (auto* widget = qobject_cast<QWidget*>(target))
+        return qobject_cast<Window*>(widget->window());
+    if (auto* window = qobject_cast<QWindow*>(target)) {
+        for (QWidget* topLevel : QApplication::topLevelWidgets())
+            if (topLevel->windowHandle() == window)
+                return qobject_cast<Window*>(topLevel);
+    }
+    return nullptr;
+}
+
+// While a blocking call runs: drops the user's clicks and keys meant for the program's windows.
+// An event loop that excludes user input would only hold them back and deliver them once the
+// call has ended, when a second click on 送信 sends the mail again and a click on 終了 ends the
+// program. Other windows, such as a dialog the call opens, get their input.
+class InputGate final : public QObject {
+public:
+    explicit InputGate(const WindowSet& windows) : windows_(windows) {
+        qApp->installEventFilter(this);
+    }
+    ~InputGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!isUserInput(event->type()) || programWindow(target) == nullptr)
+            return false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+            windows_.answerBusyInput();
+        return true;
+    }
+
+private:
+    const WindowSet& windows_;
+};
+
+} // namespace
 
 WindowSet::WindowSet(Platform& platform) : platform_(platform) {}
 
@@ -81,16 +147,19 @@ void WindowSet::waitFor(const std::function<void()>& work) {
     std::exception_ptr failure;
     busy_ = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    {
+        const InputGate gate(*this);
+        std::thread worker([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+    }
     QGuiApplication::restoreOverrideCursor();
     busy_ = false;
 
@@ -99,6 +168,11 @@ void WindowSet::waitFor(const std::function<void()>& work) {
         QMetaObject::invokeMethod(qApp, std::move(handler), Qt::QueuedConnection);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void WindowSet::answerBusyInput() const {
+    if (busyAnswer_)
+        busyAnswer_();
 }
 
 void WindowSet::defer(std::function<void()> handler) {

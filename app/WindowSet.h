@@ -53,10 +53,12 @@ public:
     bool ended() const { return ended_; }
 
     // Runs `work` on another thread and waits for it, as a blocking call would, but without
-    // freezing the screen: the program's windows keep painting and show a busy cursor, take no
-    // input (what the user types or clicks meanwhile is handled afterwards), and no handler runs;
-    // handlers that fall due meanwhile run afterwards, in order. `work` must not touch widgets.
-    // Returns what `work` returned; rethrows what it threw.
+    // freezing the screen: the program's windows keep painting and show a busy cursor, and no
+    // handler runs. The program's windows take no input meanwhile: what the user clicks or types
+    // into them is dropped, never acted on later, and their frames' close boxes are ignored;
+    // other windows (a dialog opened meanwhile) take their input as usual. Handlers that fall due
+    // otherwise (a timer's) run afterwards, in order. `work` must not touch widgets. Returns what
+    // `work` returned; rethrows what it threw.
     template <class Work> auto runBlocking(Work work) -> decltype(work()) {
         std::optional<decltype(work())> result;
         waitFor([&] { result.emplace(work()); });
@@ -65,6 +67,12 @@ public:
     bool busy() const { return busy_; }
     // Queues `handler` to run once the blocking call in progress has ended.
     void defer(std::function<void()> handler);
+    // What answers the user who clicks or types into one of the program's windows, or presses a
+    // frame's close box, while a blocking call runs: the send's progress window comes to the
+    // front. Empty for nothing; whoever sets it empties it again.
+    void setBusyAnswer(std::function<void()> answer) { busyAnswer_ = std::move(answer); }
+    // Runs the busy answer, if any (for the windows' close boxes).
+    void answerBusyInput() const;
 
 private:
     void waitFor(const std::function<void()>& work);
@@ -86,6 +94,7 @@ private:
     bool ended_ = false;
     bool busy_ = false;
     std::vector<std::function<void()>> deferred_;
+    std::function<void()> busyAnswer_;
 };
 
 } // namespace fumikura

@@ -8,10 +8,12 @@ namespace fumikura {
 
 CommonDialog::CommonDialog(Window& owner) : QObject(&owner), owner_(owner) {}
 
-void CommonDialog::showOpen() {
-    if (std::optional<QString> picked =
-            owner_.windows().platform().openFileDialog(&owner_, filter_, fileName_))
+bool CommonDialog::showOpen() {
+    std::optional<QString> picked =
+        owner_.windows().platform().openFileDialog(&owner_, filter_, fileName_);
+    if (picked)
         fileName_ = *picked;
+    return picked.has_value();
 }
 
 } // namespace fumikura

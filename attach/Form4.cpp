@@ -2,6 +2,7 @@
 
 #include "Caption.h"
 #include "CommonDialog.h"
+#include "Form3.h"
 #include "Form9.h"
 #include "ImageControl.h"
 #include "Look.h"
@@ -54,18 +55,34 @@ Form4::Form4(WindowSet& windows) : Window(windows, {6120, 4500}, QPoint(4725, 34
     setTabOrder({Text1, Command1, Command4, Command2, Command3});
     Text1->setFocus();
 
+    on(Text1, &QLineEdit::textChanged, [this] { Text1_Change(); });
     on(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
     on(Command2, &PictureButton::clicked, [this] { Command2_Click(); });
     on(Command3, &PictureButton::clicked, [this] { Command3_Click(); });
     on(Command4, &PictureButton::clicked, [this] { Command4_Click(); });
 }
 
+void Form4::Form_Load() {
+    const QString path = windows().reach<Form3>().attachmentPath();
+    CommonDialog1->setFileName(path);
+    Text1->setText(path);
+}
+
+void Form4::Text1_Change() {
+    Form3& main = windows().reach<Form3>();
+    if (main.attachmentPath() != Text1->text())
+        main.setAttachmentPath(Text1->text());
+}
+
 void Form4::Command1_Click() {
     CommonDialog1->setFilter(QStringLiteral("全てのファイル(*.*)|*.*"));
-    CommonDialog1->showOpen();
-    // After a cancel the dialog still holds the last file picked here, or nothing: that replaces
-    // whatever was typed into the box, as a pick does.
+    const bool picked = CommonDialog1->showOpen();
+    // After a cancel the dialog still holds the last file picked here (or the one the window
+    // started with), or nothing: that replaces whatever was typed into the box, as a pick does.
     Text1->setText(CommonDialog1->fileName());
+    // A file picked again is taken as it is now, even when its path has not changed.
+    if (picked)
+        windows().reach<Form3>().setAttachmentPath(CommonDialog1->fileName());
 }
 
 void Form4::Command2_Click() {
@@ -86,8 +103,9 @@ void Form4::Command4_Click() {
     windows().reach<Form9>().showPicture(std::move(picture));
 }
 
-QString Form4::attachmentPath() const {
-    return Text1->text();
+void Form4::setAttachmentPath(const QString& path) {
+    CommonDialog1->setFileName(path);
+    Text1->setText(path);
 }
 
 } // namespace fumikura

@@ -1,5 +1,6 @@
 #include "Form3.h"
 
+#include "AttachmentChoice.h"
 #include "Caption.h"
 #include "DictionaryAddress.h"
 #include "ErrorTraps.h"
@@ -12,13 +13,17 @@
 #include "Platform.h"
 #include "ReadingConverter.h"
 #include "RichTextBox.h"
+#include "SendTexts.h"
+#include "SendWatch.h"
 #include "SettingsFile.h"
 #include "WindowSet.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <limits>
+#include <optional>
 
 namespace fumikura {
 
@@ -44,6 +49,8 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     QPalette red = Label2->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     Label2->setPalette(red);
+    // The attachment row lies in the free strip above the recipient's, in the same columns.
+    Label4 = addCaption("Label4", QStringLiteral("添付"), twips(0, 120, 735, 375), popFont(14.25));
 
     Text1 = addEdit("Text1", twips(600, 600, 5055, 375));
     Text5 = addEdit("Text5", twips(600, 1200, 5055, 375));
@@ -58,6 +65,13 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     RichTextBox2 = new RichTextBox(this);
     RichTextBox2->setObjectName(QStringLiteral("RichTextBox2"));
     RichTextBox2->setGeometry(twips(0, 8280, 10455, 1455));
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(twips(600, 120, 4680, 375));
+    Label3->setFrameShape(QFrame::StyledPanel);
+    Label3->setIndent(4);
+    Label3->setBackgroundRole(QPalette::Base);
+    Label3->setAutoFillBackground(true);
 
     Command3 = addPictureButton("Command3", artwork(QStringLiteral("face-close-small")),
                                 QStringLiteral("終了"), twips(9960, 0, 495, 495));
@@ -79,10 +93,16 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
                                 twips(5160, 6000, 1335, 735));
     Command7 = addPictureButton("Command7", artwork(QStringLiteral("face-dictionary")),
                                 QStringLiteral("辞書で調べる"), twips(5640, 7680, 975, 615));
+    Command10 = new QPushButton(QStringLiteral("×"), this);
+    Command10->setObjectName(QStringLiteral("Command10"));
+    Command10->setGeometry(twips(5280, 120, 375, 375));
+    Command10->setAccessibleName(QStringLiteral("添付ファイルを外す"));
+    Command10->setToolTip(QStringLiteral("添付ファイルを外す"));
+    setAttachmentPath(QString());
 
     // The Tab key follows the tab indexes; captions and pictures take no focus.
     setTabOrder({Text1, Command1, Text5, RichTextBox1, RichTextBox2, Text4, Command2, Command4,
-                 Command5, Text2, Command6, Command7, Command8, Command3, Command9});
+                 Command5, Text2, Command6, Command7, Command8, Command3, Command9, Command10});
     RichTextBox1->setTabChangesFocus(true);
     RichTextBox2->setTabChangesFocus(true);
     Text1->setFocus();
@@ -96,6 +116,7 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     on(Command2, &PictureButton::clicked, [this] { Command2_Click(); });
     on(Command7, &PictureButton::clicked, [this] { Command7_Click(); });
     on(Command8, &PictureButton::clicked, [this] { Command8_Click(); });
+    on(Command10, &QPushButton::clicked, [this] { Command10_Click(); });
 }
 
 void Form3::Form_Load() {
@@ -114,8 +135,8 @@ void Form3::Form_Load() {
 }
 
 void Form3::Command1_Click() {
-    // Every step runs under the resume-next trap: a value that cannot be read goes as the empty
-    // text, and a send that cannot be made shows nothing.
+    // The texts are read under the resume-next trap: a value that cannot be read goes as the
+    // empty text. A send that cannot be made shows nothing.
     Mail mail;
     resumeNext([&] { mail.server = windows().reach<Form6>().currentServer(); });
     resumeNext(
@@ -123,18 +144,46 @@ void Form3::Command1_Click() {
     resumeNext([&] { mail.sender = windows().reach<Form6>().currentAddress(); });
     resumeNext([&] { mail.subject = Text5->text(); });
     resumeNext([&] { mail.body = RichTextBox1->text(); });
-    // The path in the attachment window goes with the message: a user who picked a file expects
-    // it to be sent.
-    resumeNext([&] { mail.attachment = windows().reach<Form4>().attachmentPath(); });
+    // The file chosen in the attachment window, which the main window keeps once that closes.
+    resumeNext([&] { mail.attachment = attachmentPath(); });
 
-    QString result;
+    // A mail without a subject is easily sent by mistake (Tab from the recipient box lands on
+    // this button, and a space presses it): the user confirms it first, and Enter means no.
+    if (mail.subject.trimmed().isEmpty() &&
+        !windows().platform().askQuestion(
+            this, QStringLiteral("件名が入力されていません。このまま送信しますか？"),
+            QStringLiteral("送信"), QStringLiteral("キャンセル")))
+        return;
+
+    // A file changed, moved or removed since it was chosen would go as something else, or not at
+    // all while the send reports success: the user chooses it again first.
+    if (const QString problem = attachment().problem(); !problem.isEmpty()) {
+        windows().platform().showError(this, problem);
+        return;
+    }
+
+    // A send that takes a while shows how far it has got, and can be taken back.
+    std::optional<QString> result;
     resumeNext([&] {
+        SendWatch watch(windows(), this);
+        const SendControl control = watch.control();
         Platform& platform = windows().platform();
-        result = windows().runBlocking([&] { return platform.sendMail(mail); });
+        result = windows().runBlocking([&] { return platform.sendMail(mail, control); });
     });
-    if (!result.isEmpty())
+    if (!result)
+        return;
+    // Neither a sent mail nor one the user took back needs a box to dismiss: a notice says so.
+    if (result->isEmpty() || *result == kCancelledResult) {
+        const Notice notice =
+            result->isEmpty() ? sentNotice(Text1->text(), mail.attachment) : cancelledNotice();
+        resumeNext([&] { windows().platform().notify(notice.title, notice.text); });
+        // The file went with this mail; it must not go with the next one to someone else.
+        if (result->isEmpty())
+            removeAttachment();
+    } else {
         resumeNext(
-            [&] { windows().platform().showMessage(this, QStringLiteral("エラー") + result); });
+            [&] { windows().platform().showMessage(this, QStringLiteral("エラー") + *result); });
+    }
 }
 
 void Form3::Command3_Click() {
@@ -186,11 +235,51 @@ void Form3::setLetter(const QString& body, const QString& recipient, const QStri
     Text5->setText(subject);
 }
 
+void Form3::Command10_Click() {
+    removeAttachment();
+}
+
+QString Form3::attachmentPath() const {
+    return Label3->property("attachmentPath").toString();
+}
+
+void Form3::setAttachmentPath(const QString& path) {
+    const AttachmentChoice choice = AttachmentChoice::of(path);
+    Label3->setProperty("attachmentPath", choice.path);
+    Label3->setProperty("attachmentSize", choice.size ? QVariant(*choice.size) : QVariant());
+    Label3->setProperty("attachmentModified", choice.modified);
+    const QString label =
+        choice.label([](qint64 size) { return byteSizeText(static_cast<std::uint64_t>(size)); });
+    Label3->setText(Label3->fontMetrics().elidedText(label, Qt::ElideMiddle,
+                                                     Label3->contentsRect().width() - 8));
+    Label3->setToolTip(path);
+    for (QWidget* row : {static_cast<QWidget*>(Label4), static_cast<QWidget*>(Label3),
+                         static_cast<QWidget*>(Command10)})
+        row->setVisible(!path.isEmpty());
+}
+
+AttachmentChoice Form3::attachment() const {
+    AttachmentChoice choice;
+    choice.path = Label3->property("attachmentPath").toString();
+    if (const QVariant size = Label3->property("attachmentSize"); size.isValid())
+        choice.size = size.toLongLong();
+    choice.modified = Label3->property("attachmentModified").toDateTime();
+    return choice;
+}
+
+void Form3::removeAttachment() {
+    setAttachmentPath(QString());
+    if (Form4* attach = windows().find<Form4>())
+        attach->setAttachmentPath(QString());
+}
+
 void Form3::closeEvent(QCloseEvent* event) {
     // Nothing closes the main window alone: its close box ends the program as the end buttons do,
-    // except while a blocking call runs, when the windows take no input.
+    // except while a blocking call runs, when the windows take no input: the close box asks
+    // nothing and is never acted on later, and the send's progress window comes to the front.
     if (windows().busy()) {
         event->ignore();
+        windows().answerBusyInput();
         return;
     }
     event->accept();

@@ -4,9 +4,11 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace fumikura {
 
+struct AttachmentChoice;
 class Caption;
 class PictureButton;
 class RichTextBox;
@@ -19,20 +21,29 @@ class Form3 : public Window {
 public:
     explicit Form3(WindowSet& windows);
 
-    void Form_Load();      // 起動 — fill Form6's edit boxes from the documents-folder files
-    void Command1_Click(); // 送信 — send the mail
-    void Command3_Click(); // 終了 (×) — end the program
-    void Command4_Click(); // 添付ファイル — show the attachment window
-    void Command5_Click(); // 手紙ウィザード — show the letter wizard
-    void Command6_Click(); // 設定 — show the settings window
-    void Command9_Click(); // 終了 (Close) — end the program
-    void Command2_Click(); // ひらがなにする — put the selection's reading in RichTextBox2
-    void Command7_Click(); // 辞書で調べる — look up Text2's word in Form7
-    void Command8_Click(); // 意味を調べる — look up the body's selection in Form7
+    void Form_Load();       // 起動 — fill Form6's edit boxes from the documents-folder files
+    void Command1_Click();  // 送信 — send the mail
+    void Command3_Click();  // 終了 (×) — end the program
+    void Command4_Click();  // 添付ファイル — show the attachment window
+    void Command5_Click();  // 手紙ウィザード — show the letter wizard
+    void Command6_Click();  // 設定 — show the settings window
+    void Command9_Click();  // 終了 (Close) — end the program
+    void Command2_Click();  // ひらがなにする — put the selection's reading in RichTextBox2
+    void Command7_Click();  // 辞書で調べる — look up Text2's word in Form7
+    void Command8_Click();  // 意味を調べる — look up the body's selection in Form7
+    void Command10_Click(); // 添付ファイルを外す (×) — remove the attachment
 
     // For the wizard: replaces the body with `body` (RichTextBox1), then sets the recipient box
     // (Text1) to `recipient` and the subject box (Text5) to `subject`; empty texts are set too.
     void setLetter(const QString& body, const QString& recipient, const QString& subject);
+
+    // For the attachment window and the send: the full path of the file that goes with the mail,
+    // empty for none. It is kept in Label3, which shows its name and size.
+    QString attachmentPath() const;
+    // For the attachment window: makes `path` the file that goes with the mail, as the file stands
+    // now (its size and time of last change are kept with it, for the send to compare); the empty
+    // text removes the attachment. The attachment row shows only while there is a file.
+    void setAttachmentPath(const QString& path);
 
     PictureButton* Command3;   // 終了 (×) — end the program, top right
     Caption* Label1;           // 宛先 — caption of Text1
@@ -57,9 +68,17 @@ public:
     PictureButton* Command7;   // 辞書で調べる — look up Text2's word
     Caption* Label2;           // 注意書き（最大2行半） — red note: 2½ lines at most
     RichTextBox* RichTextBox2; // ひらがな — the reading of the converted selection
+    Caption* Label4;           // 添付 — caption of Label3
+    QLabel* Label3; // 添付ファイル — the attachment's name and size; it keeps the file
+    QPushButton* Command10; // 添付ファイルを外す (×) — remove the attachment
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    AttachmentChoice attachment() const;
+    // Removes the attachment here and from the attachment window's path box.
+    void removeAttachment();
 };
 
 } // namespace fumikura

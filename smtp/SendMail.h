@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "Secret.h"
 
 #include <atomic>
@@ -59,18 +60,6 @@ public:
     // The server refused the password for `account` as wrong (reply 535): a kept one must go, so
     // that the next send asks again.
     virtual void refused(const Account& account) = 0;
-};
-
-// How far a send has got, as Transport::progress reports it.
-struct Progress {
-    enum class Stage {
-        Connecting, // 接続中: the connection, the greeting, TLS, the sign-in and the envelope
-        Sending,    // 送信中: the message itself is going out
-        Waiting, // 応答待ち: the whole message has gone; the server has not yet said it took it
-    };
-    Stage stage = Stage::Connecting;
-    std::uint64_t sent = 0;  // bytes of the message handed to the server so far
-    std::uint64_t total = 0; // bytes of the whole message, known before the connection
 };
 
 // How the component talks to servers. The defaults are the user's; tests shorten the waits and

@@ -73,6 +73,7 @@ protected:
         windows_.start();
         form_ = windows_.find<Form3>();
         form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+        form_->Text5->setText(QStringLiteral("パスワードのいるサーバーへ"));
     }
     virtual bool withKeyring() const { return true; }
 
@@ -170,12 +171,14 @@ TEST_F(SendWithPassword, aWrongPasswordIsReportedAndRemovedSoTheNextSendAsks) {
     EXPECT_EQ(keyringLookup(kService, keyFor(server)), kPassword.toUtf8());
 }
 
-TEST_F(SendWithPassword, cancellingTheDialogEndsTheSendWithTheUsualError) {
+TEST_F(SendWithPassword, cancellingTheDialogEndsTheSendAsACancelWithoutAnErrorBox) {
     const mail::ServerOptions options = passwordServer("starttls");
     mail::MailServer server(options);
     platform_.passwordAnswers.append(std::nullopt);
     sendTo(serverText(server, options));
-    EXPECT_EQ(platform_.messages, QStringList{QStringLiteral("エラー送信を取り消しました")});
+    EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messages.join('\n').toStdString();
+    ASSERT_EQ(platform_.notices.size(), 1);
+    EXPECT_EQ(platform_.notices[0].title, QStringLiteral("送信を取り消しました"));
     EXPECT_TRUE(server.messages().isEmpty());
     EXPECT_TRUE(server.authAttempts().isEmpty());
     EXPECT_EQ(keyringLookup(kService, keyFor(server)), std::nullopt);

@@ -22,7 +22,7 @@ TEST(MailModule, aMissingModuleIsAJapaneseFailureOfTheSendNotACrash) {
                     .body = QStringLiteral("本文"),
                     .attachment = QString()};
     DesktopPlatform platform;
-    const QString text = platform.sendMail(mail);
+    const QString text = platform.sendMail(mail, {});
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("メールを送信する部品（fumikura_mail.so）を読み込めませんでした。")))
         << text.toStdString();

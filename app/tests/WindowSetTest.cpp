@@ -5,14 +5,19 @@
 #include "EventLoop.h"
 #include "Form3.h"
 #include "Form6.h"
+#include "PictureButton.h"
 #include "QtPrinters.h"
 #include "RichTextBox.h"
 #include "TestPlatform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace fumikura;
 using fumikura::testing::runEventLoop;
@@ -82,6 +87,49 @@ TEST_F(WindowSetTest, endLeavesTheEventLoopWithOtherWindowsOpen) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(windows_.ended());
     EXPECT_FALSE(ranAfterEnd);
+}
+
+TEST_F(WindowSetTest, whileABlockingCallRunsInputToTheWindowsIsDroppedNotKept) {
+    Form3& main = windows_.show<Form3>();
+    Form6& settings = windows_.show<Form6>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // A window that is none of the program's, as a dialog the blocking call opens.
+    QLineEdit dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    std::atomic<bool> release = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(windows_.busy());
+        // Keys typed into a box, through the widget and through its window.
+        settings.Text1->setFocus();
+        QTest::keyClicks(settings.Text1, QStringLiteral("abc"));
+        QTest::keyClick(settings.windowHandle(), Qt::Key_X);
+        // Clicks on buttons that show a window and that end the program.
+        const QPoint end = main.Command9->geometry().center();
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, end);
+        QTest::mouseDClick(main.windowHandle(), Qt::LeftButton, {}, end);
+        QTest::mouseClick(main.Command3, Qt::LeftButton);
+        QTest::keyClick(main.Command9, Qt::Key_Space);
+        // The other window types as usual.
+        QTest::keyClicks(&dialog, QStringLiteral("ok"));
+        release = true;
+    });
+    windows_.runBlocking([&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    });
+    // Whatever was held back would be delivered now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(windows_.ended());
+    EXPECT_EQ(settings.Text1->text(), QString());
+    EXPECT_EQ(dialog.text(), QStringLiteral("ok"));
+    // Afterwards the windows take input again.
+    QTest::keyClicks(settings.Text1, QStringLiteral("abc"));
+    EXPECT_EQ(settings.Text1->text(), QStringLiteral("abc"));
 }
 
 } // namespace

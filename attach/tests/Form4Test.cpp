@@ -1,10 +1,12 @@
 // The attachment window: its controls where the layout puts them, its captions and faces, the
-// Tab order, the browse with its file dialog, and the close buttons.
+// Tab order, the browse with its file dialog, and the close buttons, which leave the chosen file
+// with the main window.
 
 #include "Form4.h"
 
 #include "Caption.h"
 #include "CommonDialog.h"
+#include "Form3.h"
 #include "Look.h"
 #include "PictureButton.h"
 #include "QtPrinters.h"
@@ -171,7 +173,7 @@ TEST_F(Form4Test, browseGivesThePickAndACancelBringsTheLastPickBack) {
     EXPECT_TRUE(platform_.errors.isEmpty());
 }
 
-TEST_F(Form4Test, eitherCloseButtonAndTheFrameDiscardThePathAndTheDialogsMemory) {
+TEST_F(Form4Test, eitherCloseButtonAndTheFrameCloseTheWindowButTheFileStaysChosen) {
     const std::function<void(Form4*)> closers[] = {
         [](Form4* f) { QTest::mouseClick(f->Command2, Qt::LeftButton); },
         [](Form4* f) { QTest::mouseClick(f->Command3, Qt::LeftButton); },
@@ -183,15 +185,17 @@ TEST_F(Form4Test, eitherCloseButtonAndTheFrameDiscardThePathAndTheDialogsMemory)
         shown.Text1->setText(QStringLiteral("/home/taro/typed.png"));
         close(&shown);
         EXPECT_EQ(windows_.find<Form4>(), nullptr);
+        // The main window keeps what the box held last.
+        EXPECT_EQ(windows_.reach<Form3>().attachmentPath(), QStringLiteral("/home/taro/typed.png"));
 
-        // Reached again (as the send does), the window is new: an empty box, an empty dialog.
+        // Reached again, the window is new and starts with that file, in the box and the dialog.
         Form4& fresh = windows_.reach<Form4>();
         EXPECT_FALSE(fresh.isVisible());
-        EXPECT_TRUE(fresh.Text1->text().isEmpty());
+        EXPECT_EQ(fresh.Text1->text(), QStringLiteral("/home/taro/typed.png"));
         windows_.show<Form4>();
         browse(std::nullopt);
-        EXPECT_TRUE(fresh.Text1->text().isEmpty());
-        EXPECT_TRUE(platform_.fileDialogs.last().fileName.isEmpty());
+        EXPECT_EQ(fresh.Text1->text(), QStringLiteral("/home/taro/typed.png"));
+        EXPECT_EQ(platform_.fileDialogs.last().fileName, QStringLiteral("/home/taro/typed.png"));
         EXPECT_EQ(fresh.geometry().topLeft(), QPoint(315, 229));
     }
     EXPECT_TRUE(platform_.errors.isEmpty());

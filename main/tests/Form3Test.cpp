@@ -41,23 +41,49 @@ protected:
 
 TEST_F(Form3Test, everyControlHasItsGeometry) {
     const std::pair<const char*, QRect> layout[] = {
-        {"Command3", twips(9960, 0, 495, 495)},         {"Label1", twips(0, 600, 735, 375)},
-        {"Text1", twips(600, 600, 5055, 375)},          {"Command6", twips(5760, 840, 1215, 735)},
-        {"Image3", twips(7200, 1080, 2910, 2700)},      {"Label5", twips(0, 1200, 615, 375)},
-        {"Text5", twips(600, 1200, 5055, 375)},         {"Command5", twips(1680, 1800, 1455, 975)},
-        {"Command1", twips(240, 1920, 1335, 735)},      {"Command8", twips(3240, 1920, 1215, 735)},
-        {"Command4", twips(4560, 1920, 1335, 735)},     {"Command9", twips(6120, 1920, 855, 735)},
-        {"RichTextBox1", twips(120, 2880, 6855, 3015)}, {"Image2", twips(7200, 3480, 3120, 6195)},
-        {"Command2", twips(5160, 6000, 1335, 735)},     {"Label6", twips(1440, 6480, 3255, 375)},
-        {"Image1", twips(-120, 6600, 7005, 1095)},      {"Text4", twips(120, 6840, 6615, 615)},
-        {"Label7", twips(1800, 7800, 1815, 375)},       {"Text2", twips(3960, 7800, 1695, 375)},
-        {"Command7", twips(5640, 7680, 975, 615)},      {"Label2", twips(6960, 7920, 2895, 375)},
+        {"Command3", twips(9960, 0, 495, 495)},
+        {"Label1", twips(0, 600, 735, 375)},
+        {"Text1", twips(600, 600, 5055, 375)},
+        {"Command6", twips(5760, 840, 1215, 735)},
+        {"Image3", twips(7200, 1080, 2910, 2700)},
+        {"Label5", twips(0, 1200, 615, 375)},
+        {"Text5", twips(600, 1200, 5055, 375)},
+        {"Command5", twips(1680, 1800, 1455, 975)},
+        {"Command1", twips(240, 1920, 1335, 735)},
+        {"Command8", twips(3240, 1920, 1215, 735)},
+        {"Command4", twips(4560, 1920, 1335, 735)},
+        {"Command9", twips(6120, 1920, 855, 735)},
+        {"RichTextBox1", twips(120, 2880, 6855, 3015)},
+        {"Image2", twips(7200, 3480, 3120, 6195)},
+        {"Command2", twips(5160, 6000, 1335, 735)},
+        {"Label6", twips(1440, 6480, 3255, 375)},
+        {"Image1", twips(-120, 6600, 7005, 1095)},
+        {"Text4", twips(120, 6840, 6615, 615)},
+        {"Label7", twips(1800, 7800, 1815, 375)},
+        {"Text2", twips(3960, 7800, 1695, 375)},
+        {"Command7", twips(5640, 7680, 975, 615)},
+        {"Label2", twips(6960, 7920, 2895, 375)},
         {"RichTextBox2", twips(0, 8280, 10455, 1455)},
+        // The attachment row, in the strip above the recipient's.
+        {"Label4", twips(0, 120, 735, 375)},
+        {"Label3", twips(600, 120, 4680, 375)},
+        {"Command10", twips(5280, 120, 375, 375)},
     };
     for (const auto& [name, geometry] : layout) {
         const QWidget* control = form()->findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(control, nullptr) << name;
         EXPECT_EQ(control->geometry(), geometry) << name;
+    }
+    // The row covers none of the other controls (its caption lies under its name box, as 宛先
+    // lies under the recipient box).
+    for (const char* added : {"Label4", "Label3", "Command10"}) {
+        const QRect row = form()->findChild<QWidget*>(QLatin1String(added))->geometry();
+        for (const auto& [name, geometry] : layout) {
+            if (QByteArray(name) == "Label4" || QByteArray(name) == "Label3" ||
+                QByteArray(name) == "Command10")
+                continue;
+            EXPECT_FALSE(row.intersects(geometry)) << added << " covers " << name;
+        }
     }
     EXPECT_EQ(form()->size(), QSize(699, 675));
     EXPECT_EQ(form()->windowTitle(), QStringLiteral("Fumikura"));

@@ -1,6 +1,7 @@
 // The send: one call of the sending component per click with the six texts, the component's
 // failure shown after "エラー", and the windows kept alive but closed to input while it runs.
 
+#include "Form1.h"
 #include "Form3.h"
 #include "Form4.h"
 #include "Form6.h"
@@ -8,17 +9,22 @@
 #include "QtPrinters.h"
 #include "RichTextBox.h"
 #include "TestPlatform.h"
+#include "TestSupport.h"
 #include "WindowSet.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
 
 using namespace fumikura;
 using fumikura::testing::TestPlatform;
+namespace mail = fumikura::smtp::test;
 
 namespace {
 
@@ -33,17 +39,39 @@ protected:
         form_ = windows_.find<Form3>();
     }
     void send() { QTest::mouseClick(form_->Command1, Qt::LeftButton); }
+    // Sends with the send held: `during` runs inside the send, on the UI thread; the send goes on
+    // when it returns.
+    void sendHeld(const std::function<void()>& during) {
+        platform_.holdSends();
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            during();
+            ran = true;
+            platform_.releaseSend();
+        });
+        send();
+        EXPECT_TRUE(ran);
+    }
+    // The progress window, once the send has run long enough to get one.
+    std::shared_ptr<TestPlatform::ProgressRecord> progressWindow() {
+        if (!QTest::qWaitFor([&] { return !platform_.progressWindows.isEmpty(); }, 5000))
+            throw std::runtime_error("no progress window came");
+        return platform_.progressWindows.last();
+    }
 
     TestPlatform platform_;
     WindowSet windows_{platform_};
     Form3* form_ = nullptr;
 };
 
-TEST_F(SendTest, passesTheSixTextsAndShowsNothingOnSuccess) {
+TEST_F(SendTest, passesTheSixTextsAndConfirmsSuccessInANotice) {
     form_->Text1->setText(QStringLiteral("hanako@example.jp"));
     form_->Text5->setText(QStringLiteral("お元気ですか"));
     form_->RichTextBox1->replaceText(QStringLiteral("一行目\r\n二行目"));
-    windows_.reach<Form4>().Text1->setText(QStringLiteral("/home/taro/写真.jpg"));
+    QTemporaryDir files;
+    const QString photo = files.filePath(QStringLiteral("写真.jpg"));
+    mail::writeBytes(photo, "JPEG");
+    windows_.reach<Form4>().Text1->setText(photo);
     send();
 
     const QList<Mail> sent = platform_.sentMails();
@@ -53,22 +81,72 @@ TEST_F(SendTest, passesTheSixTextsAndShowsNothingOnSuccess) {
     EXPECT_EQ(sent[0].sender, QStringLiteral("taro@example.jp"));
     EXPECT_EQ(sent[0].subject, QStringLiteral("お元気ですか"));
     EXPECT_EQ(sent[0].body, QStringLiteral("一行目\n二行目"));
-    EXPECT_EQ(sent[0].attachment, QStringLiteral("/home/taro/写真.jpg"));
+    EXPECT_EQ(sent[0].attachment, photo);
+    // No box to dismiss: a notice that goes by itself names the recipient and the file.
     EXPECT_TRUE(platform_.messages.isEmpty());
     EXPECT_TRUE(platform_.errors.isEmpty());
-    // Nothing is cleared.
+    ASSERT_EQ(platform_.notices.size(), 1);
+    EXPECT_EQ(platform_.notices[0].title, QStringLiteral("メールを送信しました"));
+    EXPECT_EQ(platform_.notices[0].text,
+              QStringLiteral("宛先：hanako@example.jp\n添付ファイル：写真.jpg"));
+    // Nothing is cleared but the attachment, which went with this mail.
     EXPECT_EQ(form_->Text1->text(), QStringLiteral("hanako@example.jp"));
     EXPECT_EQ(form_->RichTextBox1->text(), QStringLiteral("一行目\n二行目"));
+    EXPECT_EQ(form_->attachmentPath(), QString());
 }
 
-TEST_F(SendTest, emptyFieldsAreStillSentWithTheFixedHeaderText) {
+TEST_F(SendTest, emptyFieldsAreStillSentWithTheFixedHeaderTextOnceTheUserConfirms) {
+    platform_.questionAnswers = {true};
     send();
+    EXPECT_EQ(platform_.questions.size(), 1);
     const QList<Mail> sent = platform_.sentMails();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].recipient, kFixedHeaderText);
     EXPECT_EQ(sent[0].subject, QString());
     EXPECT_EQ(sent[0].body, QString());
     EXPECT_EQ(sent[0].attachment, QString());
+}
+
+TEST_F(SendTest, anEmptySubjectIsAskedAboutFirstAndCancelSendsNothing) {
+    windows_.close<Form1>();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
+    form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+    form_->RichTextBox1->replaceText(QStringLiteral("本文"));
+    // Blank is empty too, the full-width space included.
+    for (const QString& subject : {QString(), QStringLiteral(" \u3000 ")}) {
+        platform_.questions.clear();
+        form_->Text5->setText(subject);
+        // Tab from the recipient box lands on 送信, and the space bar presses it.
+        form_->Text1->setFocus();
+        QTest::keyClick(form_->Text1, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form_->Command1);
+        platform_.questionAnswers = {false};
+        QTest::keyClick(form_->Command1, Qt::Key_Space);
+        ASSERT_EQ(platform_.questions.size(), 1);
+        EXPECT_EQ(platform_.questions[0].parent, form_);
+        EXPECT_EQ(platform_.questions[0].text,
+                  QStringLiteral("件名が入力されていません。このまま送信しますか？"));
+        EXPECT_EQ(platform_.questions[0].accept, QStringLiteral("送信"));
+        EXPECT_EQ(platform_.questions[0].reject, QStringLiteral("キャンセル"));
+        EXPECT_TRUE(platform_.sentMails().isEmpty());
+        EXPECT_TRUE(platform_.notices.isEmpty());
+        EXPECT_TRUE(platform_.messages.isEmpty());
+        EXPECT_TRUE(platform_.errors.isEmpty());
+    }
+
+    // 送信 sends it as it is.
+    platform_.questionAnswers = {true};
+    send();
+    ASSERT_EQ(platform_.sentMails().size(), 1);
+    EXPECT_EQ(platform_.sentMails()[0].subject, QStringLiteral(" \u3000 "));
+    EXPECT_EQ(platform_.notices.size(), 1);
+
+    // A subject asks nothing.
+    form_->Text5->setText(QStringLiteral("件名"));
+    send();
+    EXPECT_EQ(platform_.questions.size(), 2);
+    EXPECT_EQ(platform_.sentMails().size(), 2);
 }
 
 TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
@@ -78,6 +156,7 @@ TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
     EXPECT_EQ(platform_.messages, QStringList{QStringLiteral(
                                       "エラーサーバ「smtp.example.jp」に接続できませんでした。")});
     EXPECT_EQ(form_->Text5->text(), QStringLiteral("件名"));
+    EXPECT_TRUE(platform_.notices.isEmpty());
 
     // A second click sends again, with the same texts.
     send();
@@ -87,21 +166,17 @@ TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
     EXPECT_EQ(platform_.messages.size(), 2);
 }
 
-TEST_F(SendTest, closedSettingsAndAttachmentWindowsGiveEmptyTexts) {
-    windows_.reach<Form4>().Text1->setText(QStringLiteral("/tmp/a.txt"));
+TEST_F(SendTest, aClosedSettingsWindowGivesEmptyTexts) {
+    form_->Text5->setText(QStringLiteral("件名"));
     windows_.close<Form6>();
-    windows_.close<Form4>();
     send();
     const QList<Mail> sent = platform_.sentMails();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].server, QString());
     EXPECT_EQ(sent[0].sender, QString());
-    EXPECT_EQ(sent[0].attachment, QString());
-    // The send reached both windows again, hidden.
+    // The send reached the window again, hidden.
     ASSERT_NE(windows_.find<Form6>(), nullptr);
     EXPECT_FALSE(windows_.find<Form6>()->isVisible());
-    ASSERT_NE(windows_.find<Form4>(), nullptr);
-    EXPECT_FALSE(windows_.find<Form4>()->isVisible());
 }
 
 // Counts the paint events a widget receives.
@@ -116,6 +191,7 @@ public:
 
 TEST_F(SendTest, whileSendingWindowsPaintShowABusyCursorAndRunNoOtherHandler) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    form_->Text5->setText(QStringLiteral("件名"));
     platform_.holdSends();
     PaintCounter counter;
     form_->Text1->installEventFilter(&counter);
@@ -146,6 +222,108 @@ TEST_F(SendTest, whileSendingWindowsPaintShowABusyCursorAndRunNoOtherHandler) {
     // The handler that waited runs once the send is over.
     EXPECT_TRUE(QTest::qWaitFor([&] { return windows_.find<Form6>()->isVisible(); }, 2000));
     EXPECT_EQ(platform_.sentMails().size(), 1);
+}
+
+TEST_F(SendTest, endButtonsAndTheCloseBoxDuringASendDoNotEndTheProgramAfterwards) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    form_->Text5->setText(QStringLiteral("件名"));
+    platform_.holdSends();
+    QTimer::singleShot(0, [&] {
+        for (PictureButton* end : {form_->Command9, form_->Command3})
+            QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, end->geometry().center());
+        QTest::mouseClick(form_->Command9, Qt::LeftButton);
+        EXPECT_FALSE(form_->close());
+        platform_.releaseSend();
+    });
+    send();
+    // Whatever was held back would be delivered now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(windows_.ended());
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(platform_.sentMails().size(), 1);
+}
+
+TEST_F(SendTest, aSendThatTakesAWhileShowsHowFarItHasGotUntilTheServerAnswers) {
+    using Stage = smtp::Progress::Stage;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+    form_->Text5->setText(QStringLiteral("写真です"));
+    const std::uint64_t total = 3565158; // 3.4 MB
+    std::shared_ptr<TestPlatform::ProgressRecord> window;
+    sendHeld([&] {
+        window = progressWindow();
+        EXPECT_EQ(window->parent, form_);
+        EXPECT_EQ(window->views.first().step, QStringLiteral("接続中"));
+        EXPECT_TRUE(window->views.first().canCancel);
+        EXPECT_EQ(window->views.first().cancelText, QStringLiteral("キャンセル"));
+
+        platform_.reportProgress({{Stage::Connecting, 0, total}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->views.size() == 2; }, 5000));
+        EXPECT_EQ(window->views.last().amount, QStringLiteral("0 バイト / 3.4 MB"));
+
+        // Reports that come faster than the UI thread takes them are merged: the window is told
+        // once, with the last.
+        QList<smtp::Progress> reports;
+        for (std::uint64_t i = 1; i <= 100; ++i)
+            reports.append({Stage::Sending, 1258291 * i / 100, total});
+        platform_.reportProgress(reports);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->views.size() == 3; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->views.size(), 3);
+        EXPECT_EQ(window->views.last().step, QStringLiteral("送信中"));
+        EXPECT_EQ(window->views.last().amount, QStringLiteral("1.2 MB / 3.4 MB"));
+        EXPECT_EQ(window->views.last().percent, 35);
+
+        // The main window's close box and end button bring the progress window to the front,
+        // and do nothing else.
+        EXPECT_FALSE(form_->close());
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {},
+                          form_->Command9->geometry().center());
+        EXPECT_EQ(window->broughtToFront, 2);
+
+        platform_.reportProgress({{Stage::Waiting, total, total}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->views.size() == 4; }, 5000));
+        EXPECT_EQ(window->views.last().step, QStringLiteral("応答待ち"));
+        EXPECT_EQ(window->views.last().percent, 100);
+        EXPECT_FALSE(window->views.last().canCancel);
+        EXPECT_EQ(window->views.last().cancelText, QStringLiteral("送信済みのため取り消せません"));
+        // A press that comes anyway takes nothing back.
+        platform_.pressCancel();
+        EXPECT_EQ(window->views.size(), 4);
+    });
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->open);
+    EXPECT_TRUE(window->onUiThread);
+    EXPECT_FALSE(platform_.lastSendCancelFlag());
+    ASSERT_EQ(platform_.notices.size(), 1);
+    EXPECT_EQ(platform_.notices[0].title, QStringLiteral("メールを送信しました"));
+    EXPECT_TRUE(platform_.messages.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(windows_.ended());
+}
+
+TEST_F(SendTest, cancelBeforeTheMessageHasGoneTakesItBackAndSaysSoWithoutAnErrorBox) {
+    form_->Text1->setText(QStringLiteral("hanako@example.jp"));
+    form_->Text5->setText(QStringLiteral("書きかけ"));
+    std::shared_ptr<TestPlatform::ProgressRecord> window;
+    sendHeld([&] {
+        window = progressWindow();
+        platform_.reportProgress({{smtp::Progress::Stage::Sending, 1024, 4096}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->views.size() == 2; }, 5000));
+        platform_.pressCancel();
+        EXPECT_EQ(window->views.last().step, QStringLiteral("取り消し中"));
+        EXPECT_FALSE(window->views.last().canCancel);
+    });
+    EXPECT_TRUE(platform_.lastSendCancelFlag());
+    EXPECT_FALSE(window->open);
+    EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(platform_.errors.isEmpty());
+    ASSERT_EQ(platform_.notices.size(), 1);
+    EXPECT_EQ(platform_.notices[0].title, QStringLiteral("送信を取り消しました"));
+    EXPECT_EQ(platform_.notices[0].text,
+              QStringLiteral("メールは送信していません。書いた内容はそのまま残っています。"));
+    EXPECT_EQ(form_->Text5->text(), QStringLiteral("書きかけ"));
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "MecabReading.h"
 #include "WebEngineLoader.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QWidget>
 #include <stdexcept>
 
@@ -27,6 +29,14 @@ void TestPlatform::showMessage(QWidget*, const QString& text) {
     messages.append(text);
 }
 
+bool TestPlatform::askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                               const QString& reject) {
+    questions.append({parent, text, accept, reject});
+    if (questionAnswers.isEmpty())
+        throw std::logic_error("the test gave the question no answer");
+    return questionAnswers.takeFirst();
+}
+
 std::optional<QString> TestPlatform::openFileDialog(QWidget* parent, const QString& filter,
                                                     const QString& fileName) {
     fileDialogs.append({parent, filter, fileName});
@@ -35,14 +45,40 @@ std::optional<QString> TestPlatform::openFileDialog(QWidget* parent, const QStri
     return fileDialogAnswers.takeFirst();
 }
 
-QString TestPlatform::sendMail(const Mail& mail) {
+QString TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
+    const auto cancelled = [&] { return control.cancel != nullptr && control.cancel->load(); };
     std::unique_lock lock(mutex_);
     sent_.append(mail);
-    released_.wait(lock, [this] { return !holding_; });
+    bool waiting = false; // told stage Waiting: the mail can no longer be taken back
+    ++heldSends_;
+    while (holding_) {
+        if (!reports_.isEmpty()) {
+            const QList<smtp::Progress> reports = std::exchange(reports_, {});
+            lock.unlock();
+            for (const smtp::Progress& progress : reports) {
+                if (control.progress)
+                    control.progress(progress);
+                waiting = waiting || progress.stage == smtp::Progress::Stage::Waiting;
+            }
+            lock.lock();
+            changed_.notify_all();
+            continue;
+        }
+        if (!waiting && cancelled())
+            break;
+        // The component looks at the flag at least every 100 ms.
+        changed_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    --heldSends_;
+    lastCancelFlag_ = cancelled();
+    if (!waiting && cancelled())
+        return QStringLiteral("送信を取り消しました");
     if (realSender) {
         lock.unlock();
         smtp::Transport transport;
         transport.caFile = caFile.toStdString();
+        transport.progress = control.progress;
+        transport.cancel = control.cancel;
         // The mail module of the build tree, as the program loads it from its own folder.
         try {
             return loadMailSender({QStringLiteral(FUMIKURA_MAIL_MODULE_DIR)})
@@ -52,6 +88,62 @@ QString TestPlatform::sendMail(const Mail& mail) {
         }
     }
     return sendResult;
+}
+
+void TestPlatform::reportProgress(const QList<smtp::Progress>& reports) {
+    std::unique_lock lock(mutex_);
+    if (heldSends_ == 0)
+        throw std::logic_error("no send is held to report progress");
+    reports_ += reports;
+    changed_.notify_all();
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return reports_.isEmpty(); }))
+        throw std::runtime_error("the held send did not report");
+}
+
+bool TestPlatform::lastSendCancelFlag() const {
+    std::lock_guard lock(mutex_);
+    return lastCancelFlag_;
+}
+
+namespace {
+
+// A progress window that records what it is told in its ProgressRecord.
+class RecordedProgressWindow : public ProgressWindow {
+public:
+    explicit RecordedProgressWindow(std::shared_ptr<TestPlatform::ProgressRecord> record)
+        : record_(std::move(record)) {}
+    ~RecordedProgressWindow() override { record_->open = false; }
+    void showProgress(const SendProgressView& view) override {
+        record_->onUiThread = record_->onUiThread && QThread::currentThread() == qApp->thread();
+        record_->views.append(view);
+    }
+    void bringToFront() override { ++record_->broughtToFront; }
+
+private:
+    std::shared_ptr<TestPlatform::ProgressRecord> record_;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressWindow> TestPlatform::showSendProgress(QWidget* parent,
+                                                               const SendProgressView& view,
+                                                               std::function<void()> cancel) {
+    auto record = std::make_shared<ProgressRecord>();
+    record->parent = parent;
+    record->cancel = std::move(cancel);
+    progressWindows.append(record);
+    auto window = std::make_unique<RecordedProgressWindow>(record);
+    window->showProgress(view);
+    return window;
+}
+
+void TestPlatform::pressCancel() {
+    for (const std::shared_ptr<ProgressRecord>& record : progressWindows)
+        if (record->open) {
+            record->cancel();
+            return;
+        }
+    throw std::logic_error("no progress window is open");
 }
 
 std::optional<PasswordAnswer> TestPlatform::askPassword(QWidget*,
@@ -80,7 +172,7 @@ void TestPlatform::releaseSend() {
         std::lock_guard lock(mutex_);
         holding_ = false;
     }
-    released_.notify_all();
+    changed_.notify_all();
 }
 
 void TestPlatform::writeFile(const QString& windowsPath, const QByteArray& bytes) const {
@@ -99,6 +191,10 @@ std::unique_ptr<ReadingConverter> TestPlatform::createReadingConverter() {
 
 WebEngine& TestPlatform::webEngine() {
     return loadWebEngine({QStringLiteral(FUMIKURA_WEB_MODULE_DIR)});
+}
+
+void TestPlatform::notify(const QString& title, const QString& text) {
+    notices.append({title, text});
 }
 
 } // namespace fumikura::testing

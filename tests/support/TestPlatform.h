@@ -15,8 +15,9 @@
 namespace fumikura::testing {
 
 // A platform whose "C:\" is a fresh temporary folder, whose clock stands still at `clock` (set
-// it to move time), whose messages are recorded instead of shown, and whose sender records each
-// mail and answers with `sendResult` (or hands it to the real sending component).
+// it to move time), whose messages, notices and progress windows are recorded instead of shown,
+// and whose sender records each mail and answers with `sendResult` (or hands it to the real
+// sending component).
 class TestPlatform : public Platform {
 public:
     TestPlatform();
@@ -25,7 +26,24 @@ public:
     QDateTime now() const override { return clock; }
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
-    QString sendMail(const Mail& mail) override;
+    // Honours `control` as the sending component does: a held send (holdSends()) tells the
+    // progress that reportProgress() hands it, on the sending thread, and ends with exactly
+    // "送信を取り消しました" when the cancel flag is set before it has told stage Waiting.
+    QString sendMail(const Mail& mail, const SendControl& control) override;
+    // Records the question in `questions` and gives the first of `questionAnswers`; with no
+    // answer left it throws, so that the handler that asked fails.
+    bool askQuestion(QWidget* parent, const QString& text, const QString& accept,
+                     const QString& reject) override;
+    struct Question {
+        QPointer<QWidget> parent;
+        QString text;
+        QString accept;
+        QString reject;
+    };
+    QList<Question> questions;
+    // What the next questions answer, first to last: true for `accept`, false for `reject`.
+    QList<bool> questionAnswers;
+
     // Records the dialog in `fileDialogs` and gives the first of `fileDialogAnswers`; with no
     // answer left it throws, so that the handler that showed it fails.
     std::optional<QString> openFileDialog(QWidget* parent, const QString& filter,
@@ -36,6 +54,12 @@ public:
     // While set, a send waits until `releaseSend()`.
     void holdSends();
     void releaseSend();
+    // Has the held send tell `reports` to its control, one after the other on the sending
+    // thread, and returns once it has told them all (the UI thread does nothing meanwhile).
+    // Throws when no send is held.
+    void reportProgress(const QList<smtp::Progress>& reports);
+    // Whether the cancel flag of the last send was set when that send returned.
+    bool lastSendCancelFlag() const;
 
     // Writes `bytes` to the file at the Windows path `windowsPath`, making its folders.
     void writeFile(const QString& windowsPath, const QByteArray& bytes) const;
@@ -88,12 +112,42 @@ public:
     // The real web engine module, from the build tree.
     WebEngine& webEngine() override;
 
+    // A progress window that was shown: over which window, what it showed first and at each
+    // update after, whether every call came on the UI thread, how often it was brought to the
+    // front, and whether it is still open.
+    struct ProgressRecord {
+        QPointer<QWidget> parent;
+        QList<SendProgressView> views;
+        bool onUiThread = true;
+        int broughtToFront = 0;
+        bool open = true;
+        std::function<void()> cancel;
+    };
+    QList<std::shared_ptr<ProgressRecord>> progressWindows;
+    std::unique_ptr<ProgressWindow> showSendProgress(QWidget* parent, const SendProgressView& view,
+                                                     std::function<void()> cancel) override;
+    // Presses the cancel button of the open progress window (its cancel callback, whatever the
+    // view says, as a press that came just before the last update would). Throws when none is
+    // open.
+    void pressCancel();
+
+    // Records the notice in `notices`.
+    void notify(const QString& title, const QString& text) override;
+    struct Notice {
+        QString title;
+        QString text;
+    };
+    QList<Notice> notices;
+
 private:
     QTemporaryDir drive_;
     mutable std::mutex mutex_;
-    std::condition_variable released_;
+    std::condition_variable changed_;
     QList<Mail> sent_;
     bool holding_ = false;
+    int heldSends_ = 0;
+    QList<smtp::Progress> reports_; // for the held send to tell
+    bool lastCancelFlag_ = false;
 };
 
 } // namespace fumikura::testing

@@ -1,0 +1,66 @@
+#include "NoticeWindow.h"
+
+#include "Look.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace fumikura {
+
+namespace {
+
+constexpr int kMargin = 12; // pixels between the notice and the edges it sits in
+constexpr int kWidth = 320;
+
+} // namespace
+
+NoticeWindow::NoticeWindow(const QString& title, const QString& text)
+    : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    setObjectName(QStringLiteral("NoticeWindow"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(kCaption);
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(255, 255, 240));
+    colours.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    setPalette(colours);
+
+    titleLabel = new QLabel(title, this);
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    textLabel = new QLabel(text, this);
+    textLabel->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 12);
+    layout->addWidget(titleLabel);
+    layout->addWidget(textLabel);
+    setFixedWidth(kWidth);
+    setFixedHeight(heightForWidth(kWidth) > 0 ? heightForWidth(kWidth) : sizeHint().height());
+
+    closeTimer = new QTimer(this);
+    closeTimer->setSingleShot(true);
+    closeTimer->setInterval(kShownFor);
+    connect(closeTimer, &QTimer::timeout, this, &QWidget::close);
+}
+
+void NoticeWindow::showEvent(QShowEvent* event) {
+    // Where the user is looking: the active window, or else the screen's free area.
+    const QWidget* active = QApplication::activeWindow();
+    const QRect area = active ? active->geometry() : screen()->availableGeometry();
+    move(area.right() + 1 - width() - kMargin, area.bottom() + 1 - height() - kMargin);
+    closeTimer->start();
+    QFrame::showEvent(event);
+}
+
+void NoticeWindow::mousePressEvent(QMouseEvent*) {
+    close();
+}
+
+} // namespace fumikura

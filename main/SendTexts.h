@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace fumikura {
+
+// What the sending component returns when the user took the mail back.
+inline const QString kCancelledResult = QStringLiteral("送信を取り消しました");
+
+// A notice for Platform::notify().
+struct Notice {
+    QString title;
+    QString text;
+};
+
+// The notice of a mail the server accepted: its recipients as the recipient box gives them
+// (`recipientText`: addresses separated by commas, semicolons or white space, the Japanese ones
+// included; the first three are named, the rest counted) and the name of the attached file
+// (`attachmentPath`, a full path, or empty for none).
+Notice sentNotice(const QString& recipientText, const QString& attachmentPath);
+
+// The notice of a send the user took back: nothing went, nothing was lost.
+Notice cancelledNotice();
+
+// A size in bytes as Japanese software writes it: "512 バイト", "3.5 KB", "350 KB", "1.2 MB",
+// "2.0 GB" (1 KB = 1024 bytes; rounded to one decimal below 100, to a whole number above).
+QString byteSizeText(std::uint64_t bytes);
+
+// What the progress window shows for the component's latest report (nothing before the first),
+// or, once the user has pressed キャンセル (`cancelling`), that the send is being taken back.
+SendProgressView progressView(const std::optional<smtp::Progress>& progress, bool cancelling);
+
+} // namespace fumikura

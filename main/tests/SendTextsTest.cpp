@@ -1,0 +1,92 @@
+// The texts the send shows: the notice of a mail the server accepted, sizes in bytes, and what
+// the progress window shows for the component's reports.
+
+#include "SendTexts.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace fumikura;
+
+namespace {
+
+TEST(SentNotice, namesTheRecipientsAsSeparatedAndTheAttachedFile) {
+    const struct {
+        QString recipients;
+        QString attachment;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("hanako@example.jp"), QString(), QStringLiteral("宛先：hanako@example.jp")},
+        {QStringLiteral(" a@example.jp,b@example.jp ;\tc@example.jp "), QString(),
+         QStringLiteral("宛先：a@example.jp、b@example.jp、c@example.jp")},
+        // The Japanese separators; past the third address the rest are counted.
+        {QStringLiteral("a@example.jp、b@example.jp，c@example.jp；d@example.jp\u3000e@example.jp"),
+         QString(), QStringLiteral("宛先：a@example.jp、b@example.jp、c@example.jp ほか2件")},
+        {QStringLiteral("hanako@example.jp"), QStringLiteral("/home/taro/写真/夏の写真.jpg"),
+         QStringLiteral("宛先：hanako@example.jp\n添付ファイル：夏の写真.jpg")},
+    };
+    for (const auto& c : cases) {
+        const Notice notice = sentNotice(c.recipients, c.attachment);
+        EXPECT_EQ(notice.title, QStringLiteral("メールを送信しました"));
+        EXPECT_EQ(notice.text, c.text) << c.recipients.toStdString();
+    }
+}
+
+TEST(ByteSizeText, writesBytesThenKilobytesMegabytesAndGigabytes) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 バイト"},     {1023, "1023 バイト"}, {1024, "1.0 KB"},       {3584, "3.5 KB"},
+        {102399, "100 KB"},  {358400, "350 KB"},    {1048575, "1.0 MB"},    {1258291, "1.2 MB"},
+        {3565158, "3.4 MB"}, {157286400, "150 MB"}, {2147483648, "2.0 GB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(byteSizeText(bytes), QString::fromUtf8(text)) << bytes;
+}
+
+TEST(ProgressView, showsTheStepTheAmountAndWhetherTheMailCanStillBeTakenBack) {
+    using Stage = smtp::Progress::Stage;
+    const std::uint64_t total = 3565158; // 3.4 MB
+    const struct {
+        std::optional<smtp::Progress> progress;
+        bool cancelling;
+        const char* step;
+        const char* amount;
+        int percent;
+        bool canCancel;
+        const char* cancelText;
+    } cases[] = {
+        {std::nullopt, false, "接続中", "", 0, true, "キャンセル"},
+        {smtp::Progress{Stage::Connecting, 0, total}, false, "接続中", "0 バイト / 3.4 MB", 0, true,
+         "キャンセル"},
+        {smtp::Progress{Stage::Sending, 0, total}, false, "送信中", "0 バイト / 3.4 MB", 0, true,
+         "キャンセル"},
+        {smtp::Progress{Stage::Sending, 1258291, total}, false, "送信中", "1.2 MB / 3.4 MB", 35,
+         true, "キャンセル"},
+        // The last bytes are out but the end of the data is not: still the whole bar short.
+        {smtp::Progress{Stage::Sending, total, total}, false, "送信中", "3.4 MB / 3.4 MB", 100,
+         true, "キャンセル"},
+        {smtp::Progress{Stage::Waiting, total, total}, false, "応答待ち", "3.4 MB / 3.4 MB", 100,
+         false, "送信済みのため取り消せません"},
+        // A message of unknown size shows no amount.
+        {smtp::Progress{Stage::Sending, 0, 0}, false, "送信中", "", 0, true, "キャンセル"},
+        // After キャンセル: being taken back, unless the whole message had already gone.
+        {smtp::Progress{Stage::Sending, 1258291, total}, true, "取り消し中", "1.2 MB / 3.4 MB", 35,
+         false, "取り消しています…"},
+        {std::nullopt, true, "取り消し中", "", 0, false, "取り消しています…"},
+        {smtp::Progress{Stage::Waiting, total, total}, true, "応答待ち", "3.4 MB / 3.4 MB", 100,
+         false, "送信済みのため取り消せません"},
+    };
+    for (const auto& c : cases) {
+        const SendProgressView view = progressView(c.progress, c.cancelling);
+        const std::string label = QStringLiteral("%1 %2")
+                                      .arg(QString::fromUtf8(c.step), QString::fromUtf8(c.amount))
+                                      .toStdString();
+        EXPECT_EQ(view.step, QString::fromUtf8(c.step)) << label;
+        EXPECT_EQ(view.amount, QString::fromUtf8(c.amount)) << label;
+        EXPECT_EQ(view.percent, c.percent) << label;
+        EXPECT_EQ(view.canCancel, c.canCancel) << label;
+        EXPECT_EQ(view.cancelText, QString::fromUtf8(c.cancelText)) << label;
+    }
+}
+
+} // namespace
