@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sending a message of about 10 KB and one of about 10 MB to a local SMTP server (aiosmtpd,
-# storing nothing): the sending component beside curl's command line sending the same message,
-# which the component's builder prepared.
+# Sending a message of about 10 KB and one of about 10 MB to a local SMTP server that keeps
+# nothing (bench/discard_smtp.py: faster and steadier than aiosmtpd, whose own time varied by a
+# third from run to run and hid the client's): the sending component beside curl's command line
+# sending the same message, which the component's builder prepared.
 #
 # The component runs as `smtp_bench send`: sendMail() with the attachment's path, which reads the
 # file, builds the message and delivers it. Each run of either is its own process. Medians of:
@@ -30,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-/usr/bin/python3 "$here/../smtp/tests/mail_server.py" >"$work/port" 2>"$work/server.log" &
+/usr/bin/python3 "$here/discard_smtp.py" "$work/accepted" >"$work/port" 2>"$work/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
     grep -q '^PORT ' "$work/port" 2>/dev/null && break
