@@ -242,8 +242,14 @@ void writeSettingsFiles(const QList<SettingsFileWrite>& files) {
         QString aside;
         bool replaced = false;
     };
+    // A file that is a symbolic link is written where the link points, and the link stays.
+    QList<SettingsFileWrite> targets;
+    for (const SettingsFileWrite& file : files) {
+        const QFileInfo info(file.localPath);
+        targets.append({info.isSymLink() ? info.symLinkTarget() : file.localPath, file.bytes});
+    }
     QList<Step> steps;
-    for (const SettingsFileWrite& file : files)
+    for (const SettingsFileWrite& file : targets)
         steps.append({&file, {}, {}, false});
 
     const auto removeOurs = [&] {

@@ -45,7 +45,7 @@ struct SettingsFileWrite {
 // them cannot take its place, those already replaced get their old files back, byte for byte. The
 // folders are synced after the renames, so a power cut leaves either the old files or the new ones.
 // No folder is created. A file marked read-only is not replaced, as on Windows, even for an
-// administrator.
+// administrator. A symbolic link stays, and the file it points to is replaced.
 //
 // Throws Failure, naming the file and the reason in Japanese (the disk is full, no permission, a
 // read-only drive, the folder missing, a folder in the file's place, …) and saying that nothing was

@@ -141,7 +141,8 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(WriteSettingsFileTest, replacesTheWholeFileKeepingItsPermissionsAndLeavesNothingElse) {
+TEST_F(WriteSettingsFileTest,
+       replacesTheWholeFileKeepingItsPermissionsAndLinksAndLeavesNothingElse) {
     const QString file = path(QStringLiteral("smpt.txt"));
     writeSettingsFile(file, "a much longer old value\r\nand a second line\r\n");
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -152,6 +153,13 @@ TEST_F(WriteSettingsFileTest, replacesTheWholeFileKeepingItsPermissionsAndLeaves
     EXPECT_EQ(contents(file), QByteArray("abc\r\n"));
     EXPECT_EQ(QFile::permissions(file), permissions);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("smpt.txt")});
+
+    // A link stays a link: the file it points to takes the bytes.
+    const QString link = path(QStringLiteral("Ma.txt"));
+    ASSERT_TRUE(QFile::link(file, link));
+    writeSettingsFile(link, "through the link\r\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(file), QByteArray("through the link\r\n"));
 }
 
 TEST_F(WriteSettingsFileTest, aPairIsReplacedWholeOrNotAtAll) {
