@@ -4,8 +4,6 @@
 #include "Form3.h"
 #include "Form6.h"
 #include "Look.h"
-#include "Platform.h"
-#include "SettingsFile.h"
 #include "WindowSet.h"
 
 #include <QLabel>
@@ -35,15 +33,8 @@ Form1::Form1(WindowSet& windows)
 }
 
 void Form1::Form_Load() {
-    const DrivePaths drive = windows().platform().drivePaths();
-    resumeNext([&] {
-        const QString server = readSettingsValue(drive.localPath(paths::kServerFileRead));
-        windows().reach<Form6>().setCurrentServer(server);
-    });
-    resumeNext([&] {
-        const QString address = readSettingsValue(drive.localPath(paths::kAddressFile));
-        windows().reach<Form6>().setCurrentAddress(address);
-    });
+    // The settings window, made hidden, reads the current server and address from their files.
+    resumeNext([&] { windows().reach<Form6>(); });
     resumeNext([&] { windows().show<Form3>(); });
 }
 

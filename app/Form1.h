@@ -10,15 +10,15 @@ class QTimer;
 
 namespace fumikura {
 
-// The splash window. Its load handler is the start-up: it reads the two install-folder settings
-// into the settings window's current-value labels and shows the main window. Its timer, running
-// from the window's creation, closes it 1500 ms later.
+// The splash window. Its load handler is the start-up: it makes the settings window, hidden, which
+// reads the two install-folder settings into its current-value labels, and shows the main window.
+// Its timer, running from the window's creation, closes it 1500 ms later.
 class Form1 : public Window {
     Q_OBJECT
 public:
     explicit Form1(WindowSet& windows);
 
-    void Form_Load();    // 起動 — put the current server and address in Form6, show Form3
+    void Form_Load();    // 起動 — make Form6 with the current server and address, show Form3
     void Timer1_Timer(); // 1.5秒経過 — close the splash
 
     QLabel* Image1; // タイトル画像 — the title art (splash.jpg)

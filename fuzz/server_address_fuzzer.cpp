@@ -17,7 +17,7 @@
 // - A text is refused with the text that says it is not set exactly when it is empty or only
 //   spaces and tabs. Every other refusal is "送信サーバー名「…」", a reason, and
 //   "「設定」で送信サーバー名を確かめてください。"; what it quotes is the text as it was typed,
-//   shown with utf8::visible(), with its password, if it carries one, replaced by "***". The
+//   shown with utf8::quoted(), with its password, if it carries one, replaced by "***". The
 //   password is what lies between the first ":" and the last "@" of the login part (after the
 //   scheme's "://", or after the leading blanks of a text that starts with no scheme).
 // - The refusal of a text with a password is the same whatever the password's characters are:
@@ -60,7 +60,7 @@ namespace {
 
 constexpr std::string_view kNotSet =
     "送信サーバー名が設定されていません。「設定」で送信（SMTP）サーバー名を入力してください。";
-constexpr std::string_view kStart = "送信サーバー名「";
+constexpr std::string_view kStart = "送信サーバー名";
 constexpr std::string_view kEnd = "「設定」で送信サーバー名を確かめてください。";
 
 bool isControl(unsigned char byte) {
@@ -318,7 +318,7 @@ void checkRefused(std::string_view text, const std::string& error) {
         FUZZ_CHECK(error == kNotSet, "error text " + shownError(error) + " for " + shown);
         return;
     }
-    const std::string start = std::string(kStart) + utf8::visible(masked(text)) + "」";
+    const std::string start = std::string(kStart) + utf8::quoted(masked(text));
     FUZZ_CHECK(error.size() > start.size() + kEnd.size() &&
                    error.compare(0, start.size(), start) == 0 &&
                    error.compare(error.size() - kEnd.size(), kEnd.size(), kEnd) == 0,

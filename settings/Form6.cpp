@@ -2,6 +2,7 @@
 
 #include "Caption.h"
 #include "DrivePaths.h"
+#include "ErrorTraps.h"
 #include "Look.h"
 #include "PictureButton.h"
 #include "Platform.h"
@@ -57,14 +58,36 @@ Form6::Form6(WindowSet& windows) : Window(windows, {4680, 3195}, std::nullopt) {
     on(Command3, &PictureButton::clicked, [this] { Command3_Click(); });
 }
 
+void Form6::Form_Load() {
+    // The current values are the install-folder files as they are now, read each time the window
+    // is made: the window closes after a save, so the send, which reaches it again, uses what was
+    // saved, and a window closed without saving leaves the files, and so the send, as they were.
+    // A file that is missing or cannot be read leaves its label empty.
+    const DrivePaths drive = windows().platform().drivePaths();
+    resumeNext(
+        [&] { Label3->setText(readSettingsValue(drive.localPath(paths::kServerFileRead))); });
+    resumeNext([&] { Label4->setText(readSettingsValue(drive.localPath(paths::kAddressFile))); });
+
+    // The edit boxes start from the current values, so that 決定 pressed without typing writes
+    // back what is saved. A value offered in the documents folder takes a box's place instead.
+    Text1->setText(Label3->text());
+    Text2->setText(Label4->text());
+    resumeNext(
+        [&] { setOfferedServer(readSettingsValue(drive.localPath(paths::kDocumentsServerFile))); });
+    resumeNext([&] {
+        setOfferedAddress(readSettingsValue(drive.localPath(paths::kDocumentsAddressFile)));
+    });
+}
+
 void Form6::Command1_Click() {
     // Both values are checked before anything is written: a value that the file cannot hold
-    // stops the save with both files untouched.
+    // stops the save with both files untouched. The two files are then saved as a pair: either
+    // both take their new values or neither changes.
     const QByteArray server = settingsFileBytes(Text1->text());
     const QByteArray address = settingsFileBytes(Text2->text());
     const DrivePaths drive = windows().platform().drivePaths();
-    writeSettingsFile(drive.localPath(paths::kServerFileWritten), server);
-    writeSettingsFile(drive.localPath(paths::kAddressFile), address);
+    writeSettingsFiles({{drive.localPath(paths::kServerFileWritten), server},
+                        {drive.localPath(paths::kAddressFile), address}});
     windows().close<Form6>();
 }
 
@@ -93,11 +116,13 @@ void Form6::setCurrentAddress(const QString& address) {
 }
 
 void Form6::setOfferedServer(const QString& server) {
-    Text1->setText(server);
+    if (!server.isEmpty())
+        Text1->setText(server);
 }
 
 void Form6::setOfferedAddress(const QString& address) {
-    Text2->setText(address);
+    if (!address.isEmpty())
+        Text2->setText(address);
 }
 
 } // namespace fumikura

@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fumikura {
 namespace {
@@ -16,9 +21,157 @@ Failure cannotRead(const QString& path, const QString& reason) {
         QStringLiteral("設定ファイル「%1」を読み込めませんでした。%2").arg(path, reason));
 }
 
-Failure cannotWrite(const QString& path, const QString& reason) {
-    return Failure(QStringLiteral("設定ファイル「%1」に保存できませんでした。%2")
-                       .arg(QDir::toNativeSeparators(path), reason));
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Why a file operation failed, for the user: the usual causes in plain words, anything else with
+// the system's own text.
+QString reasonFor(int error, const QString& folder) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("ディスクの空き容量が足りません。");
+    case EROFS:
+        return QStringLiteral("保存先のドライブが読み取り専用になっています。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("フォルダ「%1」に書き込む権限がありません。").arg(native(folder));
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("フォルダ「%1」がありません。").arg(native(folder));
+    case EISDIR:
+        return QStringLiteral("同じ名前のフォルダがあります。");
+    case EIO:
+        return QStringLiteral("ディスクの読み書きでエラーが起きました。");
+    case EFBIG:
+        return QStringLiteral("ファイルの大きさが制限を超えています。");
+    case ENAMETOOLONG:
+        return QStringLiteral("ファイルの名前が長すぎます。");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("開いているファイルが多すぎます。");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("ファイルが使用中です。");
+    default:
+        return QStringLiteral("予期しないエラーが起きました（%1）。")
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// A step of a save that failed: the file it was for and why.
+struct WriteError {
+    QString path;
+    QString reason;
+};
+
+WriteError errnoError(const QString& path, int error) {
+    return {path, reasonFor(error, QFileInfo(path).absolutePath())};
+}
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// A name for a file of our own next to `path`, hidden, that no one else uses.
+QString siblingName(const QString& path, QStringView purpose) {
+    const QFileInfo info(path);
+    const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
+    return QStringLiteral("%1/.%2.%3-%4")
+        .arg(info.absolutePath(), info.fileName(), purpose.toString(), suffix);
+}
+
+// Writes every byte of `bytes` to `fd`, through short writes and interruptions. Returns 0, or the
+// errno of the write that failed.
+int writeAll(int fd, QByteArrayView bytes) {
+    const char* next = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        next += written;
+        left -= written;
+    }
+    return 0;
+}
+
+// Syncs the folder `folder`, so that the names changed in it last through a power cut. File systems
+// that cannot sync a folder (EINVAL) keep their names by other means.
+int syncFolder(const QString& folder) {
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+// Creates a new file next to `target` holding exactly `bytes`, synced to the disk, with the
+// permissions of `modeOf` when that file exists. Returns its path; throws WriteError naming
+// `target`, and leaves nothing behind, when any step fails.
+QString writeBeside(const QString& target, QByteArrayView bytes, const QString& modeOf,
+                    QStringView purpose) {
+    QString path;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        path = siblingName(target, purpose);
+        fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 10))
+            throw errnoError(target, errno);
+    }
+    struct stat old {};
+    int error = 0;
+    if (::stat(encoded(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode) &&
+        ::fchmod(fd, old.st_mode & 07777) != 0)
+        error = errno;
+    if (error == 0)
+        error = writeAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    // close() reports what a file system only finds out at the end (NFS, a full disk).
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(encoded(path).constData());
+        throw errnoError(target, error);
+    }
+    return path;
+}
+
+// Keeps the file at `path` aside under a new name without moving it: a second name for the same
+// file where the file system has them, a copy otherwise. Returns the name; throws WriteError.
+QString keepAside(const QString& path) {
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        const QString aside = siblingName(path, u"old");
+        if (::link(encoded(path).constData(), encoded(aside).constData()) == 0)
+            return aside;
+        if (errno != EEXIST)
+            break;
+    }
+    QFile old(path);
+    if (!old.open(QIODevice::ReadOnly))
+        throw WriteError{path, old.errorString()};
+    const QByteArray bytes = old.readAll();
+    if (old.error() != QFileDevice::NoError)
+        throw WriteError{path, old.errorString()};
+    return writeBeside(path, bytes, path, u"old");
+}
+
+// Checks made before anything is written: the folder, for a text that names it, and the read-only
+// mark, which the system does not enforce for an administrator.
+void checkWritable(const QString& path) {
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        throw WriteError{
+            path, QStringLiteral("フォルダ「%1」がありません。").arg(native(folder.filePath()))};
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+        throw WriteError{path, QStringLiteral("ファイルが読み取り専用になっています。")};
 }
 
 } // namespace
@@ -41,22 +194,24 @@ QString readSettingsValue(const QString& localPath) {
     if (!file.open(QIODevice::ReadOnly))
         throw cannotRead(localPath, file.errorString());
 
-    // Only the chunks up to the one that holds the first CR are read; settingsValue() cuts there.
-    constexpr qint64 kChunk = 64 * 1024;
+    // One byte past the limit tells a line that ends with the file from one that runs on.
     QByteArray bytes;
-    for (;;) {
-        const QByteArray chunk = file.read(kChunk);
+    while (bytes.size() <= kSettingsLineLimit) {
+        const QByteArray chunk = file.read(kSettingsLineLimit + 1 - bytes.size());
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
                 throw cannotRead(localPath, file.errorString());
             break;
         }
         bytes.append(chunk);
-        if (chunk.contains('\r'))
-            break;
     }
     if (bytes.isEmpty())
         throw cannotRead(localPath, QStringLiteral("ファイルが空です。"));
+    const qsizetype cr = bytes.indexOf('\r');
+    if (cr < 0 && bytes.size() > kSettingsLineLimit)
+        throw cannotRead(localPath,
+                         QStringLiteral("ファイルが壊れています（1行目が%1バイトを超えています）。")
+                             .arg(kSettingsLineLimit));
     return settingsValue(bytes);
 }
 
@@ -78,23 +233,94 @@ QByteArray settingsFileBytes(const QString& value) {
     return bytes + "\r\n";
 }
 
-void writeSettingsFile(const QString& localPath, const QByteArray& bytes) {
-    const QFileInfo info(localPath);
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir())
-        throw cannotWrite(localPath, QStringLiteral("フォルダ「%1」がありません。")
-                                         .arg(QDir::toNativeSeparators(folder.filePath())));
-    if (info.isDir())
-        throw cannotWrite(localPath, QStringLiteral("同じ名前のフォルダがあります。"));
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-        throw cannotWrite(localPath, QStringLiteral("ファイルが読み取り専用になっています。"));
-    if (!folder.isWritable())
-        throw cannotWrite(localPath, QStringLiteral("フォルダ「%1」に書き込む権限がありません。")
-                                         .arg(QDir::toNativeSeparators(folder.filePath())));
+void writeSettingsFiles(const QList<SettingsFileWrite>& files) {
+    // Each file on its way: its new bytes written beside it, its old file kept aside, and whether
+    // it has taken the file's place.
+    struct Step {
+        const SettingsFileWrite* file;
+        QString written;
+        QString aside;
+        bool replaced = false;
+    };
+    // A file that is a symbolic link is written where the link points, and the link stays.
+    QList<SettingsFileWrite> targets;
+    for (const SettingsFileWrite& file : files) {
+        const QFileInfo info(file.localPath);
+        targets.append({info.isSymLink() ? info.symLinkTarget() : file.localPath, file.bytes});
+    }
+    QList<Step> steps;
+    for (const SettingsFileWrite& file : targets)
+        steps.append({&file, {}, {}, false});
 
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw cannotWrite(localPath, file.errorString());
+    const auto removeOurs = [&] {
+        for (const Step& step : steps)
+            for (const QString& ours : {step.written, step.aside})
+                if (!ours.isEmpty())
+                    ::unlink(encoded(ours).constData());
+    };
+    const auto folders = [&] {
+        QStringList list;
+        for (const Step& step : steps)
+            list.append(QFileInfo(step.file->localPath).absolutePath());
+        list.removeDuplicates();
+        return list;
+    };
+
+    try {
+        for (Step& step : steps)
+            checkWritable(step.file->localPath);
+        // Everything is written before anything is replaced: a full disk, a read-only drive or a
+        // missing permission stops the save here, with every file as it was.
+        for (Step& step : steps)
+            step.written =
+                writeBeside(step.file->localPath, step.file->bytes, step.file->localPath, u"new");
+        for (Step& step : steps)
+            if (QFileInfo(step.file->localPath).isFile())
+                step.aside = keepAside(step.file->localPath);
+        for (Step& step : steps) {
+            if (::rename(encoded(step.written).constData(),
+                         encoded(step.file->localPath).constData()) != 0)
+                throw errnoError(step.file->localPath, errno);
+            step.written.clear();
+            step.replaced = true;
+        }
+        for (const QString& folder : folders())
+            if (const int error = syncFolder(folder); error != 0)
+                throw errnoError(steps.last().file->localPath, error);
+    } catch (const WriteError& failed) {
+        // Put back what was replaced, last first.
+        QStringList changed;
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            if (!step->replaced)
+                continue;
+            const QByteArray target = encoded(step->file->localPath);
+            const bool back = step->aside.isEmpty() ? ::unlink(target.constData()) == 0
+                                                    : ::rename(encoded(step->aside).constData(),
+                                                               target.constData()) == 0;
+            if (!back) {
+                // The old file stays under its hidden name beside the new one, where it can still
+                // be found.
+                changed.prepend(native(step->file->localPath));
+            }
+            step->aside.clear();
+        }
+        removeOurs();
+        for (const QString& folder : folders())
+            syncFolder(folder);
+        QString text = QStringLiteral("設定ファイル「%1」に保存できませんでした。%2")
+                           .arg(native(failed.path), failed.reason);
+        if (changed.isEmpty())
+            text += QStringLiteral("設定は何も変更されていません。");
+        else
+            text += QStringLiteral("元に戻せなかったため、「%1」は新しい内容に変わっています。")
+                        .arg(changed.join(QStringLiteral("」「")));
+        throw Failure(text);
+    }
+    removeOurs();
+}
+
+void writeSettingsFile(const QString& localPath, const QByteArray& bytes) {
+    writeSettingsFiles({{localPath, bytes}});
 }
 
 } // namespace fumikura

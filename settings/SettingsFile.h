@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 namespace fumikura {
@@ -13,11 +14,18 @@ namespace fumikura {
 // 932, so a byte sequence that is not code page 932 becomes U+FFFD. Never fails.
 QString settingsValue(QByteArrayView bytes);
 
+// The most bytes a settings file's line may have before its CR. A server name or a mail address is
+// a few hundred bytes at most; a file whose first line runs past this is not a settings file.
+inline constexpr qsizetype kSettingsLineLimit = 4096;
+
 // Reads the value of the settings file at `localPath`, as settingsValue() takes it from the file's
-// bytes. Reading stops at the first CR, so a huge file costs no more than its first line.
+// bytes. At most kSettingsLineLimit + 1 bytes are read, whatever the file's size: a file that ends
+// within them without a CR holds its whole bytes as the value.
 //
 // Throws Failure when the file holds no line: it is missing, cannot be opened or read, is a folder,
-// or has zero bytes. Callers that read under the resume-next trap then keep their empty text.
+// or has zero bytes; and when it is broken: no CR within its first kSettingsLineLimit bytes and
+// more bytes after them. Callers that read under the resume-next trap then keep their text as it
+// was.
 QString readSettingsValue(const QString& localPath);
 
 // The bytes of a settings file that holds `value`: its characters in code page 932, then CR LF.
@@ -25,13 +33,27 @@ QString readSettingsValue(const QString& localPath);
 // hold one of them: such a value is refused rather than written with "?" in its place.
 QByteArray settingsFileBytes(const QString& value);
 
-// Replaces the file at `localPath` with `bytes`, atomically: the bytes go to a temporary file in
-// the same folder, which then takes the file's place, so a failed or interrupted write leaves the
-// old file as it was. The folder is not created. A file marked read-only is not replaced, as on
-// Windows, even for an administrator.
+// One file of a save: where it goes and its whole new contents.
+struct SettingsFileWrite {
+    QString localPath;
+    QByteArray bytes;
+};
+
+// Replaces the files, all or none. Each file's bytes go to a temporary file in its own folder,
+// every write checked to its last byte and synced to the disk; only when all of them are written do
+// they take the files' places, one after the other, the old files kept aside meanwhile. When one of
+// them cannot take its place, those already replaced get their old files back, byte for byte. The
+// folders are synced after the renames, so a power cut leaves either the old files or the new ones.
+// No folder is created. A file marked read-only is not replaced, as on Windows, even for an
+// administrator. A symbolic link stays, and the file it points to is replaced.
 //
-// Throws Failure, naming the file and the reason, when the folder is missing, a folder stands in
-// the file's place, the file is read-only, or the file cannot be written.
+// Throws Failure, naming the file and the reason in Japanese (the disk is full, no permission, a
+// read-only drive, the folder missing, a folder in the file's place, …) and saying that nothing was
+// changed; in the rare case that an old file could not be put back, the message names the files
+// that did change instead.
+void writeSettingsFiles(const QList<SettingsFileWrite>& files);
+
+// writeSettingsFiles() for one file.
 void writeSettingsFile(const QString& localPath, const QByteArray& bytes);
 
 } // namespace fumikura

@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+#include <vector>
+
 namespace fumikura::smtp::utf8 {
 
 namespace {
@@ -103,7 +105,16 @@ std::string visible(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-    return "「" + visible(text) + "」";
+    const std::string shown = visible(text);
+    // Where each character starts; visible() gives well-formed UTF-8.
+    std::vector<std::size_t> starts;
+    for (std::size_t pos = 0; pos < shown.size(); ++pos)
+        if (!isContinuation(static_cast<unsigned char>(shown[pos])))
+            starts.push_back(pos);
+    if (starts.size() <= kQuotedLimit)
+        return "「" + shown + "」";
+    return "「" + shown.substr(0, starts[kQuotedHead]) + "…" +
+           shown.substr(starts[starts.size() - kQuotedTail]) + "」";
 }
 
 } // namespace fumikura::smtp::utf8

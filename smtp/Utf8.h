@@ -24,8 +24,15 @@ bool isAscii(std::string_view text);
 // can see what is wrong with a name.
 std::string visible(std::string_view text);
 
-// `text` as the error texts quote what the user typed: visible(), in Japanese corner brackets
-// ("「…」").
+// The most characters a quote shows whole; a longer text is shown by its first kQuotedHead and last
+// kQuotedTail characters around "…", so that an absurd value (a settings file without a line end,
+// a pasted page) cannot swell a message beyond the screen.
+inline constexpr std::size_t kQuotedLimit = 120;
+inline constexpr std::size_t kQuotedHead = 80;
+inline constexpr std::size_t kQuotedTail = 30;
+
+// `text` as the error texts quote what the user typed: visible(), shortened past kQuotedLimit
+// characters, in Japanese corner brackets ("「…」").
 std::string quoted(std::string_view text);
 
 } // namespace fumikura::smtp::utf8

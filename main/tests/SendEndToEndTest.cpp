@@ -1,6 +1,6 @@
-// From the settings window to a message a real SMTP server received: values saved, the program
-// started again, and a letter sent with an attachment picked in the attachment window, read back
-// by an independent reader.
+// From the settings window to a message a real SMTP server received: values saved and used at
+// once, the program started again, and a letter sent with an attachment picked in the attachment
+// window, read back by an independent reader.
 
 #include "Form3.h"
 #include "Form4.h"
@@ -27,7 +27,7 @@ namespace mail = fumikura::smtp::test;
 
 namespace {
 
-TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
+TEST(SendEndToEnd, savedSettingsReachTheServerAtOnceAndAfterARestart) {
     mail::MailServer server;
     TestPlatform platform;
     platform.realSender = true;
@@ -41,17 +41,15 @@ TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
         QTest::mouseClick(settings.Command1, Qt::LeftButton);
         ASSERT_EQ(first.find<Form6>(), nullptr);
 
-        // Before the next start the send has no server: the component says so, after "エラー".
+        // The very next send goes to the saved server, from the saved address.
         Form3& main = *first.find<Form3>();
         main.Text1->setText(QStringLiteral("hanako@example.jp"));
         main.Text5->setText(QStringLiteral("テスト"));
         QTest::mouseClick(main.Command1, Qt::LeftButton);
-        ASSERT_EQ(platform.messages.size(), 1);
-        EXPECT_TRUE(platform.messages.first().startsWith(QStringLiteral("エラー")));
-        EXPECT_GT(platform.messages.first().size(), 3);
-        EXPECT_TRUE(server.messages().isEmpty());
+        EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('\n').toStdString();
+        ASSERT_EQ(server.messages().size(), 1) << server.log().toStdString();
     }
-    platform.messages.clear();
+    platform.notices.clear();
 
     QTemporaryDir files;
     const QString photo = files.filePath(QStringLiteral("夏の写真.jpg"));
@@ -73,9 +71,9 @@ TEST(SendEndToEnd, savedSettingsReachTheServerAfterARestart) {
 
     EXPECT_TRUE(platform.messages.isEmpty()) << platform.messages.join('\n').toStdString();
     EXPECT_TRUE(platform.errors.isEmpty()) << platform.errors.join('\n').toStdString();
-    ASSERT_EQ(server.messages().size(), 1) << server.log().toStdString();
+    ASSERT_EQ(server.messages().size(), 2) << server.log().toStdString();
     QTemporaryDir saved;
-    const QJsonObject received = mail::readMail(server.messages().first(), saved.path());
+    const QJsonObject received = mail::readMail(server.messages().last(), saved.path());
     EXPECT_EQ(received["subject"].toString(), QStringLiteral("お元気ですか"));
     EXPECT_EQ(received["body"].toString(), QStringLiteral("こんにちは。\r\n写真を送ります。"));
     EXPECT_EQ(received["from"].toArray().at(0)["address"].toString(),

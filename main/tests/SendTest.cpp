@@ -166,15 +166,15 @@ TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
     EXPECT_EQ(platform_.messages.size(), 2);
 }
 
-TEST_F(SendTest, aClosedSettingsWindowGivesEmptyTexts) {
+TEST_F(SendTest, aClosedSettingsWindowGivesTheSavedTexts) {
     form_->Text5->setText(QStringLiteral("件名"));
     windows_.close<Form6>();
     send();
     const QList<Mail> sent = platform_.sentMails();
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].server, QString());
-    EXPECT_EQ(sent[0].sender, QString());
-    // The send reached the window again, hidden.
+    EXPECT_EQ(sent[0].server, QStringLiteral("smtp.example.jp"));
+    EXPECT_EQ(sent[0].sender, QStringLiteral("taro@example.jp"));
+    // The send reached the window again, hidden, which read the files.
     ASSERT_NE(windows_.find<Form6>(), nullptr);
     EXPECT_FALSE(windows_.find<Form6>()->isVisible());
 }

@@ -1,5 +1,6 @@
-// The settings window: its controls, the save that writes the two install-folder files and closes
-// the window, the save's failures, and the values taking effect at the next start.
+// The settings window: its controls, the save that writes the two install-folder files as a pair
+// and closes the window, the save's failures on real file systems, and the saved values taking
+// effect at the next send.
 
 #include "Form6.h"
 
@@ -8,6 +9,7 @@
 #include "Look.h"
 #include "PictureButton.h"
 #include "QtPrinters.h"
+#include "SmallDisk.h"
 #include "TestPlatform.h"
 #include "WindowSet.h"
 
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace fumikura;
+using fumikura::testing::SmallDisk;
 using fumikura::testing::TestPlatform;
 
 namespace {
@@ -108,10 +111,11 @@ TEST_F(Form6Test, saveWritesBothFilesByteForByteThenCloses) {
     EXPECT_EQ(windows_.find<Form6>(), nullptr);
     EXPECT_TRUE(platform_.errors.isEmpty());
 
-    // Reopened, the window is empty: the saved values count from the next start only.
+    // Reopened, the window shows the saved values, current and in the boxes.
     Form6& reopened = windows_.show<Form6>();
-    EXPECT_TRUE(reopened.Label3->text().isEmpty());
-    EXPECT_TRUE(reopened.Text1->text().isEmpty());
+    EXPECT_EQ(reopened.Label3->text(), QStringLiteral("abc"));
+    EXPECT_EQ(reopened.Text1->text(), QStringLiteral("abc"));
+    EXPECT_EQ(reopened.Label4->text(), QString());
 
     // A second save in the same run replaces both files.
     save(QStringLiteral("smtp.example.ne.jp"), QStringLiteral("太郎@example.jp"));
@@ -140,17 +144,80 @@ TEST_F(Form6Test, missingInstallFolderStopsTheSaveAtTheFirstFile) {
     EXPECT_EQ(form()->Text1->text(), QStringLiteral("abc"));
 }
 
-TEST_F(Form6Test, failingAddressFileLeavesItsOldValueAndTheNewServer) {
-    platform_.writeFile(paths::kAddressFile.toString(), "old@example.jp\r\n");
+TEST_F(Form6Test, anAddressFileThatCannotBeReplacedLeavesBothFilesAsTheyWere) {
     const QString addressFile = platform_.drivePaths().localPath(paths::kAddressFile);
-    QFile::setPermissions(addressFile, QFileDevice::ReadOwner);
-    save(QStringLiteral("new.example.jp"), QStringLiteral("new@example.jp"));
-    ASSERT_EQ(platform_.errors.size(), 1);
-    EXPECT_TRUE(platform_.errors.first().contains(QStringLiteral("Ma.txt")));
-    EXPECT_TRUE(platform_.errors.first().contains(QStringLiteral("読み取り専用")));
-    EXPECT_EQ(fileBytes(paths::kServerFileWritten), QByteArray("new.example.jp\r\n"));
-    EXPECT_EQ(fileBytes(paths::kAddressFile), QByteArray("old@example.jp\r\n"));
-    EXPECT_NE(windows_.find<Form6>(), nullptr);
+    const std::pair<const char*, std::function<void()>> failures[] = {
+        {"読み取り専用",
+         [&] {
+             platform_.writeFile(paths::kAddressFile.toString(), "old@example.jp\r\n");
+             QFile::setPermissions(addressFile, QFileDevice::ReadOwner);
+         }},
+        // The server file has taken its place when the address file is refused: it is put back.
+        {"同じ名前のフォルダがあります", [&] { QDir().mkpath(addressFile); }},
+    };
+    for (const auto& [reason, prepare] : failures) {
+        platform_.errors.clear();
+        platform_.writeFile(paths::kServerFileWritten.toString(), "old.example.jp\r\n");
+        prepare();
+        const QByteArray oldAddress = fileBytes(paths::kAddressFile);
+        save(QStringLiteral("new.example.jp"), QStringLiteral("new@example.jp"));
+        ASSERT_EQ(platform_.errors.size(), 1) << reason;
+        const QString& error = platform_.errors.first();
+        EXPECT_TRUE(error.contains(QStringLiteral("Ma.txt"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(reason))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("設定は何も変更されていません。")))
+            << error.toStdString();
+        EXPECT_EQ(fileBytes(paths::kServerFileWritten), QByteArray("old.example.jp\r\n"));
+        EXPECT_EQ(fileBytes(paths::kAddressFile), oldAddress);
+        EXPECT_NE(windows_.find<Form6>(), nullptr);
+        QFile::setPermissions(addressFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(addressFile);
+    }
+}
+
+TEST_F(Form6Test, aFullOrReadOnlyDiskLeavesBothFilesByteForByteAndSaysNothingChanged) {
+    const QString folder = platform_.drivePaths().localPath(paths::kInstallFolder);
+    struct Case {
+        const char* name;
+        std::function<bool(SmallDisk&)> make;
+        QString file, reason;
+    } const cases[] = {
+        {"full", [](SmallDisk& disk) { return disk.fill(); }, QStringLiteral("smpt.txt"),
+         QStringLiteral("ディスクの空き容量が足りません")},
+        // Room for the new server file, none for the address file after it.
+        {"room for one file", [](SmallDisk& disk) { return disk.fill(4096); },
+         QStringLiteral("Ma.txt"), QStringLiteral("ディスクの空き容量が足りません")},
+        {"read-only", [](SmallDisk& disk) { return disk.makeReadOnly(); },
+         QStringLiteral("smpt.txt"), QStringLiteral("読み取り専用")},
+    };
+    for (const Case& c : cases) {
+        SmallDisk disk(folder, 64);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        platform_.errors.clear();
+        platform_.writeFile(paths::kServerFileWritten.toString(), "old.example.jp\r\n");
+        platform_.writeFile(paths::kAddressFile.toString(), "\x91\xBE\x98\x59@example.jp\r\n");
+        ASSERT_TRUE(c.make(disk)) << c.name;
+
+        save(QStringLiteral("new.example.jp"), QStringLiteral("new@example.jp"));
+        ASSERT_EQ(platform_.errors.size(), 1) << c.name;
+        const QString& error = platform_.errors.first();
+        EXPECT_TRUE(error.contains(c.file)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("設定は何も変更されていません。")))
+            << error.toStdString();
+        EXPECT_EQ(fileBytes(paths::kServerFileWritten), QByteArray("old.example.jp\r\n"));
+        EXPECT_EQ(fileBytes(paths::kAddressFile), QByteArray("\x91\xBE\x98\x59@example.jp\r\n"));
+        // Nothing of the save is left behind.
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral("filler"));
+        left.sort();
+        EXPECT_EQ(left, (QStringList{QStringLiteral("Ma.txt"), QStringLiteral("smpt.txt")}))
+            << c.name;
+        // The window stays with what was typed, for another try.
+        ASSERT_NE(windows_.find<Form6>(), nullptr);
+        EXPECT_EQ(form()->Text1->text(), QStringLiteral("new.example.jp"));
+    }
 }
 
 TEST_F(Form6Test, valueTheFileCannotHoldIsRefusedAndNothingIsWritten) {
@@ -180,6 +247,103 @@ TEST_F(Form6Test, eitherCloseButtonAndTheFrameDiscardEverything) {
         EXPECT_TRUE(fresh.Text1->text().isEmpty());
     }
     EXPECT_EQ(fileBytes(paths::kServerFileWritten), QByteArray("<missing>"));
+}
+
+// The program as the user starts it, with a server and an address saved: what the send uses.
+class SettingsInUseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform_.writeFile(paths::kServerFileWritten.toString(), kServer);
+        platform_.writeFile(paths::kAddressFile.toString(), kAddress);
+        windows_.start();
+    }
+    QByteArray fileBytes(QStringView windowsPath) const {
+        QFile file(platform_.drivePaths().localPath(windowsPath));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    // The server and the sender of a mail sent from the main window now.
+    std::pair<QString, QString> send() {
+        Form3& main = *windows_.find<Form3>();
+        main.Text1->setText(QStringLiteral("hanako@example.jp"));
+        main.Text5->setText(QStringLiteral("件名"));
+        QTest::mouseClick(main.Command1, Qt::LeftButton);
+        const QList<Mail> sent = platform_.sentMails();
+        if (sent.isEmpty())
+            return {QStringLiteral("<nothing sent>"), QString()};
+        return {sent.last().server, sent.last().sender};
+    }
+
+    // An address in code page 932 with kanji, to come back byte for byte.
+    static constexpr const char* kServer = "smtp.example.jp\r\n";
+    static constexpr const char* kAddress = "\x91\xBE\x98\x59@example.jp\r\n";
+    TestPlatform platform_;
+    WindowSet windows_{platform_};
+};
+
+TEST_F(SettingsInUseTest, aSavedValueIsUsedByTheNextSendWithoutARestart) {
+    EXPECT_EQ(send(),
+              std::make_pair(QStringLiteral("smtp.example.jp"), QStringLiteral("太郎@example.jp")));
+    Form6& settings = windows_.show<Form6>();
+    settings.Text1->setText(QStringLiteral("new.example.jp:587"));
+    settings.Text2->setText(QStringLiteral("hanako@example.jp"));
+    QTest::mouseClick(settings.Command1, Qt::LeftButton);
+    ASSERT_EQ(windows_.find<Form6>(), nullptr);
+    EXPECT_EQ(send(), std::make_pair(QStringLiteral("new.example.jp:587"),
+                                     QStringLiteral("hanako@example.jp")));
+    EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join('\n').toStdString();
+}
+
+TEST_F(SettingsInUseTest, closingTheWindowWithoutSavingChangesNothingTheSendUses) {
+    const std::function<void(Form6*)> closers[] = {
+        [](Form6* f) { QTest::mouseClick(f->Command2, Qt::LeftButton); },
+        [](Form6* f) { QTest::mouseClick(f->Command3, Qt::LeftButton); },
+        [](Form6* f) { f->close(); },
+    };
+    for (const auto& close : closers) {
+        Form6& shown = windows_.show<Form6>();
+        shown.Text1->setText(QStringLiteral("typed.example.jp"));
+        shown.Text2->setText(QString());
+        close(&shown);
+        ASSERT_EQ(windows_.find<Form6>(), nullptr);
+        EXPECT_EQ(send(), std::make_pair(QStringLiteral("smtp.example.jp"),
+                                         QStringLiteral("太郎@example.jp")));
+    }
+    EXPECT_EQ(fileBytes(paths::kServerFileWritten), QByteArray(kServer));
+    EXPECT_EQ(fileBytes(paths::kAddressFile), QByteArray(kAddress));
+}
+
+TEST_F(SettingsInUseTest, saveOnAFreshWindowWithoutTypingKeepsWhatIsSaved) {
+    // Neither the window of the start nor one made afresh, with no value offered or an empty
+    // offer, changes what is saved.
+    const std::function<void()> before[] = {
+        [] {},
+        [&] { windows_.close<Form6>(); },
+        [&] {
+            platform_.writeFile(paths::kDocumentsServerFile.toString(), "\r\n");
+            platform_.writeFile(paths::kDocumentsAddressFile.toString(), "\r\n");
+            windows_.close<Form6>();
+        },
+    };
+    for (const auto& prepare : before) {
+        prepare();
+        Form6& settings = windows_.show<Form6>();
+        EXPECT_EQ(settings.Text1->text(), QStringLiteral("smtp.example.jp"));
+        EXPECT_EQ(settings.Text2->text(), QStringLiteral("太郎@example.jp"));
+        QTest::mouseClick(settings.Command1, Qt::LeftButton);
+        ASSERT_EQ(windows_.find<Form6>(), nullptr);
+        EXPECT_EQ(fileBytes(paths::kServerFileWritten), QByteArray(kServer));
+        EXPECT_EQ(fileBytes(paths::kAddressFile), QByteArray(kAddress));
+    }
+    EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join('\n').toStdString();
+}
+
+TEST_F(SettingsInUseTest, aValueOfferedInTheDocumentsFolderIsWhatTheBoxStartsWith) {
+    platform_.writeFile(paths::kDocumentsServerFile.toString(), "offered.example.jp\r\n");
+    windows_.close<Form6>();
+    Form6& settings = windows_.show<Form6>();
+    EXPECT_EQ(settings.Label3->text(), QStringLiteral("smtp.example.jp"));
+    EXPECT_EQ(settings.Text1->text(), QStringLiteral("offered.example.jp"));
+    EXPECT_EQ(settings.Text2->text(), QStringLiteral("太郎@example.jp"));
 }
 
 } // namespace

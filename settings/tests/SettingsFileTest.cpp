@@ -67,12 +67,31 @@ TEST_F(SettingsFileTest, hugeFileIsReadOnlyUpToItsFirstCr) {
     EXPECT_EQ(readSettingsValue(write(bytes)), QStringLiteral("server"));
 }
 
-TEST_F(SettingsFileTest, fileWithoutCrIsWholeValueEvenAcrossReadChunks) {
-    QByteArray bytes;
-    for (int i = 0; i < 50000; ++i)
-        bytes.append("\x82\xA0"); // あ, 100000 bytes: spans chunk boundaries mid-character
-    const QString value = readSettingsValue(write(bytes));
-    EXPECT_EQ(value, QString(50000, QChar(0x3042)));
+TEST_F(SettingsFileTest, aLineIsReadUpToTheLimitAndAFileRunningPastItIsBroken) {
+    QByteArray kana;
+    for (int i = 0; i < kSettingsLineLimit / 2; ++i)
+        kana.append("\x82\xA0"); // あ: the line ends with the file, exactly at the limit
+    EXPECT_EQ(readSettingsValue(write(kana)), QString(kSettingsLineLimit / 2, QChar(0x3042)));
+    const QByteArray longest(kSettingsLineLimit, 'a');
+    EXPECT_EQ(readSettingsValue(write(longest + "\r\n")), QString::fromLatin1(longest));
+
+    // One byte more without a CR, or a file of a gigabyte without one, is no settings file: it is
+    // refused after the first bytes, and the refusal quotes none of them.
+    const QString oneMore = write(longest + 'a');
+    const QString huge = dir_.filePath(QStringLiteral("huge.txt"));
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly) && hugeFile.resize(qint64(1) << 30));
+    hugeFile.close();
+    for (const QString& path : {oneMore, huge}) {
+        try {
+            readSettingsValue(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.message().contains(QStringLiteral("壊れています")))
+                << f.message().toStdString();
+            EXPECT_LT(f.message().size(), path.size() + 80) << f.message().toStdString();
+        }
+    }
 }
 
 } // namespace
@@ -122,12 +141,54 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(WriteSettingsFileTest, replacesTheWholeFileAndLeavesNothingElse) {
+TEST_F(WriteSettingsFileTest,
+       replacesTheWholeFileKeepingItsPermissionsAndLinksAndLeavesNothingElse) {
     const QString file = path(QStringLiteral("smpt.txt"));
     writeSettingsFile(file, "a much longer old value\r\nand a second line\r\n");
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ReadUser | QFileDevice::WriteUser |
+                             QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(file, permissions));
     writeSettingsFile(file, "abc\r\n");
     EXPECT_EQ(contents(file), QByteArray("abc\r\n"));
+    EXPECT_EQ(QFile::permissions(file), permissions);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("smpt.txt")});
+
+    // A link stays a link: the file it points to takes the bytes.
+    const QString link = path(QStringLiteral("Ma.txt"));
+    ASSERT_TRUE(QFile::link(file, link));
+    writeSettingsFile(link, "through the link\r\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(file), QByteArray("through the link\r\n"));
+}
+
+TEST_F(WriteSettingsFileTest, aPairIsReplacedWholeOrNotAtAll) {
+    const QString server = path(QStringLiteral("smpt.txt"));
+    const QString address = path(QStringLiteral("Ma.txt"));
+    writeSettingsFiles({{server, "old.example.jp\r\n"}, {address, "old@example.jp\r\n"}});
+    EXPECT_EQ(contents(server), QByteArray("old.example.jp\r\n"));
+    EXPECT_EQ(contents(address), QByteArray("old@example.jp\r\n"));
+
+    // The second file cannot take its place (a folder stands there) after the first has taken
+    // its own: the first gets its old file back.
+    ASSERT_TRUE(QFile::remove(address));
+    ASSERT_TRUE(QDir().mkpath(address));
+    try {
+        writeSettingsFiles({{server, "new.example.jp\r\n"}, {address, "new@example.jp\r\n"}});
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.message().contains(QDir::toNativeSeparators(address)))
+            << f.message().toStdString();
+        EXPECT_TRUE(f.message().contains(QStringLiteral("同じ名前のフォルダがあります")))
+            << f.message().toStdString();
+        EXPECT_TRUE(f.message().endsWith(QStringLiteral("設定は何も変更されていません。")))
+            << f.message().toStdString();
+    }
+    EXPECT_EQ(contents(server), QByteArray("old.example.jp\r\n"));
+    EXPECT_TRUE(QFileInfo(address).isDir());
+    QStringList left = entries();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Ma.txt"), QStringLiteral("smpt.txt")}));
 }
 
 TEST_F(WriteSettingsFileTest, failuresNameTheFileAndLeaveItAsItWas) {

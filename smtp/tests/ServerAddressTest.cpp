@@ -133,5 +133,21 @@ TEST(ServerAddress, showsControlCharactersVisiblyInTheError) {
     EXPECT_NE(parsed.error().find("smtp.example.jp␍␊QUIT"), std::string::npos) << parsed.error();
 }
 
+TEST(ServerAddress, aLongTextIsQuotedByItsStartAndEndOnly) {
+    // A settings line of 4000 bytes, as a file without a line end can give: the error quotes its
+    // first 80 and last 30 characters, which a message box can show.
+    const std::string text = "smtp." + std::string(3990, 'a') + ".jp";
+    const Outcome<ServerAddress> parsed = parseServerAddress(text);
+    ASSERT_FALSE(parsed.ok());
+    const std::string quote =
+        "「smtp." + std::string(75, 'a') + "…" + std::string(27, 'a') + ".jp」";
+    EXPECT_NE(parsed.error().find(quote), std::string::npos) << parsed.error();
+    EXPECT_LT(parsed.error().size(), 400u);
+    // Up to 120 characters, the whole text.
+    const std::string longest = "smtp." + std::string(111, 'a') + ".jp";
+    EXPECT_NE(parseServerAddress(longest + "/").error().find("「" + longest + "/」"),
+              std::string::npos);
+}
+
 } // namespace
 } // namespace fumikura::smtp
