@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <limits>
 #include <optional>
 
@@ -230,9 +231,21 @@ void Form3::Command8_Click() {
 }
 
 void Form3::setLetter(const QString& body, const QString& recipient, const QString& subject) {
-    RichTextBox1->replaceText(body);
-    Text1->setText(recipient);
-    Text5->setText(subject);
+    // One edit block over the whole text: a single Ctrl+Z brings the user's own body back.
+    QString lines = body;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    QTextCursor cursor(RichTextBox1->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(lines);
+    cursor.endEditBlock();
+    RichTextBox1->moveCursor(QTextCursor::Start);
+    // What the wizard leaves empty, it does not replace.
+    if (!recipient.isEmpty())
+        Text1->setText(recipient);
+    if (!subject.isEmpty())
+        Text5->setText(subject);
 }
 
 void Form3::Command10_Click() {

@@ -33,8 +33,9 @@ public:
     void Command8_Click();  // 意味を調べる — look up the body's selection in Form7
     void Command10_Click(); // 添付ファイルを外す (×) — remove the attachment
 
-    // For the wizard: replaces the body with `body` (RichTextBox1), then sets the recipient box
-    // (Text1) to `recipient` and the subject box (Text5) to `subject`; empty texts are set too.
+    // For the wizard: replaces the body with `body` (RichTextBox1) as one edit that Ctrl+Z takes
+    // back, then sets the recipient box (Text1) to `recipient` and the subject box (Text5) to
+    // `subject`; an empty recipient or subject leaves its box as it is.
     void setLetter(const QString& body, const QString& recipient, const QString& subject);
 
     // For the attachment window and the send: the full path of the file that goes with the mail,
