@@ -10,12 +10,15 @@ namespace fumikura {
 
 struct AttachmentChoice;
 class Caption;
+class DraftKeeper;
+struct Draft;
 class PictureButton;
 class RichTextBox;
 
 // The main compose window: recipient, subject and body, the row of picture buttons, and the tools
 // of the reading conversion and the dictionary look-up below. It lives for the whole run; its two
-// end buttons, and its frame's close box, end the program.
+// end buttons, and its frame's close box, end the program. The letter not yet sent is kept as a
+// draft while it is written and at the program's end, and comes back at the next start.
 class Form3 : public Window {
     Q_OBJECT
 public:
@@ -80,6 +83,13 @@ private:
     AttachmentChoice attachment() const;
     // Removes the attachment here and from the attachment window's path box.
     void removeAttachment();
+
+    // The unsent letter is kept as a draft (DraftKeeper.h) while it is written, and comes back at
+    // the next start with a short notice.
+    void keepDrafts();
+    void restoreDraft();
+    Draft draft() const;
+    DraftKeeper* drafts_ = nullptr;
 };
 
 } // namespace fumikura
