@@ -33,6 +33,9 @@ QString reason(int error) {
         return QStringLiteral("書き込みが許可されていません");
     case EROFS:
         return QStringLiteral("読み取り専用の場所です");
+    case EEXIST:
+    case ENOTDIR:
+        return QStringLiteral("フォルダーの場所に同じ名前のファイルがあります");
     case EIO:
         return QStringLiteral("ディスクの読み書きに失敗しました");
     default:

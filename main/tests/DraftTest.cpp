@@ -184,7 +184,10 @@ TEST_F(DraftTest, aDraftThatCannotBeWrittenIsReportedOnceNotOnEveryKey) {
     }
     QTest::qWait(DraftKeeper::kPauseMs * 2); // the reports reach the UI thread queued
     ASSERT_EQ(noticeTitles(), QStringList{QStringLiteral("下書きを保存できません")});
-    EXPECT_TRUE(platform_.notices.first().text.startsWith(QStringLiteral("下書きのフォルダー")));
+    EXPECT_EQ(
+        platform_.notices.first().text,
+        QStringLiteral("下書きのフォルダーを作れませんでした（フォルダーの場所に同じ名前のファイル"
+                       "があります）\n書いた内容はこのウィンドウに残っています。"));
 }
 
 } // namespace
