@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace fumikura {
 namespace {
@@ -43,6 +44,11 @@ DesktopPlatform::~DesktopPlatform() = default;
 
 DrivePaths DesktopPlatform::drivePaths() const {
     return DrivePaths::forUser();
+}
+
+QString DesktopPlatform::draftsFolder() const {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/fumikura/Drafts");
 }
 
 QDateTime DesktopPlatform::now() const {

@@ -81,6 +81,9 @@ public:
     // Where "C:\" lives.
     virtual DrivePaths drivePaths() const = 0;
 
+    // The folder that holds the draft of the unsent letter (made when first written).
+    virtual QString draftsFolder() const = 0;
+
     // The current local date and time.
     virtual QDateTime now() const = 0;
 
@@ -156,6 +159,8 @@ public:
     DesktopPlatform();
     ~DesktopPlatform() override;
     DrivePaths drivePaths() const override;
+    // fumikura/Drafts under the user's data directory ($XDG_DATA_HOME, by default ~/.local/share).
+    QString draftsFolder() const override;
     QDateTime now() const override;
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;

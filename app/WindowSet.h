@@ -28,7 +28,8 @@ FUMIKURA_WINDOWS(FUMIKURA_DECLARE_WINDOW)
 // - show<F>() reaches F, makes it visible, brings it to the front and gives it the focus.
 // - close<F>() destroys F with everything typed into it: the next reach builds it afresh. The
 //   frame's close box is the same close.
-// - end() leaves the event loop at once: no further handler runs, nothing is saved.
+// - end() leaves the event loop at once: no further handler runs. Nothing is saved but the
+//   draft of the unsent letter, which the main window writes as the loop returns.
 //
 // Handlers reach other windows only through this object; there are no other globals.
 class WindowSet {

@@ -1,3 +1,4 @@
+#include "EndSignals.h"
 #include "Look.h"
 #include "Platform.h"
 #include "WindowSet.h"
@@ -12,6 +13,8 @@ int main(int argc, char* argv[]) {
 
     fumikura::DesktopPlatform platform;
     fumikura::WindowSet windows(platform);
+    // SIGTERM, SIGINT and SIGHUP end the program as its end buttons do.
+    const fumikura::EndSignals endSignals([&windows] { windows.end(); });
     windows.start();
     return QApplication::exec();
 }

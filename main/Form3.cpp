@@ -3,6 +3,7 @@
 #include "AttachmentChoice.h"
 #include "Caption.h"
 #include "DictionaryAddress.h"
+#include "DraftKeeper.h"
 #include "ErrorTraps.h"
 #include "Form2.h"
 #include "Form4.h"
@@ -19,9 +20,11 @@
 #include "WindowSet.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <limits>
 #include <optional>
 
@@ -117,6 +120,7 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     on(Command7, &PictureButton::clicked, [this] { Command7_Click(); });
     on(Command8, &PictureButton::clicked, [this] { Command8_Click(); });
     on(Command10, &QPushButton::clicked, [this] { Command10_Click(); });
+    keepDrafts();
 }
 
 void Form3::Form_Load() {
@@ -132,6 +136,7 @@ void Form3::Form_Load() {
         const QString address = readSettingsValue(drive.localPath(paths::kDocumentsAddressFile));
         windows().reach<Form6>().setOfferedAddress(address);
     });
+    restoreDraft();
 }
 
 void Form3::Command1_Click() {
@@ -180,6 +185,8 @@ void Form3::Command1_Click() {
         // The file went with this mail; it must not go with the next one to someone else.
         if (result->isEmpty())
             removeAttachment();
+        if (result->isEmpty())
+            drafts_->sent();
     } else {
         resumeNext(
             [&] { windows().platform().showMessage(this, QStringLiteral("エラー") + *result); });
@@ -230,9 +237,21 @@ void Form3::Command8_Click() {
 }
 
 void Form3::setLetter(const QString& body, const QString& recipient, const QString& subject) {
-    RichTextBox1->replaceText(body);
-    Text1->setText(recipient);
-    Text5->setText(subject);
+    // One edit block over the whole text: a single Ctrl+Z brings the user's own body back.
+    QString lines = body;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    QTextCursor cursor(RichTextBox1->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(lines);
+    cursor.endEditBlock();
+    RichTextBox1->moveCursor(QTextCursor::Start);
+    // What the wizard leaves empty, it does not replace.
+    if (!recipient.isEmpty())
+        Text1->setText(recipient);
+    if (!subject.isEmpty())
+        Text5->setText(subject);
 }
 
 void Form3::Command10_Click() {
@@ -256,6 +275,8 @@ void Form3::setAttachmentPath(const QString& path) {
     for (QWidget* row : {static_cast<QWidget*>(Label4), static_cast<QWidget*>(Label3),
                          static_cast<QWidget*>(Command10)})
         row->setVisible(!path.isEmpty());
+    if (drafts_)
+        drafts_->changed();
 }
 
 AttachmentChoice Form3::attachment() const {
@@ -271,6 +292,52 @@ void Form3::removeAttachment() {
     setAttachmentPath(QString());
     if (Form4* attach = windows().find<Form4>())
         attach->setAttachmentPath(QString());
+}
+
+void Form3::keepDrafts() {
+    const auto report = [this](const QString& error) {
+        resumeNext([&] {
+            windows().platform().notify(
+                QStringLiteral("下書きを保存できません"),
+                error + QStringLiteral("\n書いた内容はこのウィンドウに残っています。"));
+        });
+    };
+    drafts_ = new DraftKeeper(
+        windows().platform().draftsFolder(), [this] { return draft(); }, report, this);
+    const auto changed = [this] { drafts_->changed(); };
+    connect(Text1, &QLineEdit::textChanged, drafts_, changed);
+    connect(Text5, &QLineEdit::textChanged, drafts_, changed);
+    connect(RichTextBox1, &QPlainTextEdit::textChanged, drafts_, changed);
+}
+
+void Form3::restoreDraft() {
+    const DraftFile::Loaded loaded = drafts_->load();
+    Platform& platform = windows().platform();
+    if (!loaded.keptAside.isEmpty())
+        resumeNext([&] {
+            platform.notify(QStringLiteral("下書きを読めませんでした"),
+                            QStringLiteral("読めない下書きは次の名前で残してあります：\n%1")
+                                .arg(QDir::toNativeSeparators(loaded.keptAside)));
+        });
+    if (!loaded.error.isEmpty())
+        resumeNext(
+            [&] { platform.notify(QStringLiteral("下書きを読めませんでした"), loaded.error); });
+    if (!loaded.draft)
+        return;
+    Text1->setText(loaded.draft->recipient);
+    Text5->setText(loaded.draft->subject);
+    RichTextBox1->replaceText(loaded.draft->body);
+    if (!loaded.draft->attachment.isEmpty())
+        setAttachmentPath(loaded.draft->attachment);
+    resumeNext([&] {
+        platform.notify(QStringLiteral("下書きを元に戻しました"),
+                        QStringLiteral("前回送信しないまま終わったメールを元に戻しました。"));
+    });
+}
+
+Draft Form3::draft() const {
+    // Copies only: the writer's thread encodes and writes them.
+    return {Text1->text(), Text5->text(), RichTextBox1->text(), attachmentPath()};
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

@@ -10,12 +10,15 @@ namespace fumikura {
 
 struct AttachmentChoice;
 class Caption;
+class DraftKeeper;
+struct Draft;
 class PictureButton;
 class RichTextBox;
 
 // The main compose window: recipient, subject and body, the row of picture buttons, and the tools
 // of the reading conversion and the dictionary look-up below. It lives for the whole run; its two
-// end buttons, and its frame's close box, end the program.
+// end buttons, and its frame's close box, end the program. The letter not yet sent is kept as a
+// draft while it is written and at the program's end, and comes back at the next start.
 class Form3 : public Window {
     Q_OBJECT
 public:
@@ -33,8 +36,9 @@ public:
     void Command8_Click();  // 意味を調べる — look up the body's selection in Form7
     void Command10_Click(); // 添付ファイルを外す (×) — remove the attachment
 
-    // For the wizard: replaces the body with `body` (RichTextBox1), then sets the recipient box
-    // (Text1) to `recipient` and the subject box (Text5) to `subject`; empty texts are set too.
+    // For the wizard: replaces the body with `body` (RichTextBox1) as one edit that Ctrl+Z takes
+    // back, then sets the recipient box (Text1) to `recipient` and the subject box (Text5) to
+    // `subject`; an empty recipient or subject leaves its box as it is.
     void setLetter(const QString& body, const QString& recipient, const QString& subject);
 
     // For the attachment window and the send: the full path of the file that goes with the mail,
@@ -79,6 +83,13 @@ private:
     AttachmentChoice attachment() const;
     // Removes the attachment here and from the attachment window's path box.
     void removeAttachment();
+
+    // The unsent letter is kept as a draft (DraftKeeper.h) while it is written, and comes back at
+    // the next start with a short notice.
+    void keepDrafts();
+    void restoreDraft();
+    Draft draft() const;
+    DraftKeeper* drafts_ = nullptr;
 };
 
 } // namespace fumikura

@@ -90,8 +90,9 @@ Form2::Form2(WindowSet& windows) : Window(windows, {10110, 11115}, QPoint(5175, 
     Combo1->setCompleter(nullptr);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->addItems(phrases(PhraseTable::Honorifics));
+    // 「敬称」 is a prompt shown while the box is empty, never text of the letter.
     Combo1->setCurrentIndex(-1);
-    Combo1->setEditText(QStringLiteral("敬称"));
+    Combo1->lineEdit()->setPlaceholderText(QStringLiteral("敬称"));
 
     Text4 = addEdit("Text4", twips(3000, 9960, 3495, 495));
     Text4->setFont(gothicFont(14.25));

@@ -26,8 +26,9 @@ class Form2 : public Window {
 public:
     explicit Form2(WindowSet& windows);
 
-    // Joins the letter into the main window's body, copies recipient and subject there, and
-    // shows the main window. The wizard stays open with everything in it.
+    // Joins the letter into the main window's body (Ctrl+Z there brings the old body back),
+    // copies recipient and subject there unless they are empty, and shows the main window. The
+    // wizard stays open with everything in it.
     void Command1_Click(); // 決定 — compose the letter into the main window
     // The two close buttons close the wizard; the main window is left as it is.
     void Command2_Click(); // 閉じる (×) — close the wizard

@@ -18,7 +18,9 @@ QString composeLetter(const LetterPieces& p) {
     letter += space.repeated(2) + p.dateStamp + p.timeStamp + space.repeated(4) + p.sender +
               QStringLiteral("より");
     letter += crlf;
-    letter += p.addressee + space + p.honorific + QStringLiteral("へ");
+    // The space separates the honorific from the addressee: without an honorific there is none.
+    letter += p.addressee + (p.honorific.isEmpty() ? QString() : space + p.honorific) +
+              QStringLiteral("へ");
     return letter;
 }
 

@@ -32,9 +32,9 @@ struct LetterPieces {
 //   IS, closing sentence, 8 IS, closing word, 2 IS
 //   (empty)
 //   2 IS, date stamp, time stamp, 4 IS, sender, より
-//   addressee, IS, honorific, へ
+//   addressee, IS, honorific, へ   (addressee, へ when the honorific is empty)
 //
-// Nothing is trimmed, tested or left out.
+// Nothing is trimmed or left out, but the space of an honorific that was never chosen.
 QString composeLetter(const LetterPieces& pieces);
 
 } // namespace fumikura

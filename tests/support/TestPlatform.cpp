@@ -17,8 +17,9 @@
 namespace fumikura::testing {
 
 TestPlatform::TestPlatform() : dictionaryHostName(kDictionaryHost) {
-    if (!drive_.isValid())
+    if (!drive_.isValid() || !data_.isValid())
         throw std::runtime_error("no temporary folder");
+    draftsFolderPath = data_.filePath(QStringLiteral("fumikura/Drafts"));
 }
 
 void TestPlatform::showError(QWidget*, const QString& text) {

@@ -23,6 +23,9 @@ public:
     TestPlatform();
 
     DrivePaths drivePaths() const override { return DrivePaths(drive_.path()); }
+    // A fresh temporary folder of its own; a test may point it elsewhere.
+    QString draftsFolder() const override { return draftsFolderPath; }
+    QString draftsFolderPath;
     QDateTime now() const override { return clock; }
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
@@ -141,6 +144,7 @@ public:
 
 private:
     QTemporaryDir drive_;
+    QTemporaryDir data_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     QList<Mail> sent_;

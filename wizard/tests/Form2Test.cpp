@@ -78,7 +78,9 @@ protected:
         EXPECT_EQ(form->RichTextBox1->text(), QString());
         EXPECT_FALSE(form->Check1->isChecked());
         EXPECT_FALSE(form->Check2->isChecked());
-        EXPECT_EQ(form->Combo1->currentText(), QStringLiteral("敬称"));
+        // 「敬称」 is the empty box's prompt, not its text.
+        EXPECT_EQ(form->Combo1->currentText(), QString());
+        EXPECT_EQ(form->Combo1->lineEdit()->placeholderText(), QStringLiteral("敬称"));
         EXPECT_EQ(form->Combo1->currentIndex(), -1);
     }
 
@@ -430,16 +432,28 @@ TEST_F(Form2Test, theRoadOfALetterFromTheWizardToTheMainWindow) {
                                QStringLiteral("太郎より"));
 }
 
-TEST_F(Form2Test, composingAtOnceGivesTheBareLetterAndEmptiesRecipientAndSubject) {
+TEST_F(Form2Test, composingReplacesOnlyTheBodyOfWhatTheWizardLeftEmptyAndCtrlZUndoesIt) {
     Form3* main = &windows_.show<Form3>();
     main->Text1->setText(QStringLiteral("old@example.jp"));
     main->Text5->setText(QStringLiteral("前の件名"));
-    main->RichTextBox1->replaceText(QStringLiteral("前の本文"));
+    main->RichTextBox1->replaceText(QStringLiteral("前の本文\n二行目"));
     Form2* form = open();
+    type(form->Text3, QStringLiteral("山田花子"));
     QTest::mouseClick(form->Command1, Qt::LeftButton);
-    EXPECT_EQ(main->RichTextBox1->text().split(u'\n'), emptyLetterLines());
-    EXPECT_EQ(main->Text1->text(), QString());
-    EXPECT_EQ(main->Text5->text(), QString());
+
+    // The bare letter, the addressee without an honorific, and the main window's own recipient
+    // and subject, which the wizard's empty boxes do not replace.
+    QStringList letter = emptyLetterLines();
+    letter.last() = QStringLiteral("山田花子へ");
+    EXPECT_EQ(main->RichTextBox1->text().split(u'\n'), letter);
+    EXPECT_EQ(main->Text1->text(), QStringLiteral("old@example.jp"));
+    EXPECT_EQ(main->Text5->text(), QStringLiteral("前の件名"));
+
+    // One Ctrl+Z in the main window brings the replaced body back whole.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    main->RichTextBox1->setFocus();
+    QTest::keyClick(main->RichTextBox1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(main->RichTextBox1->text(), QStringLiteral("前の本文\n二行目"));
 }
 
 TEST_F(Form2Test, aMainTextOfSeveralLinesKeepsItsLineBreaks) {

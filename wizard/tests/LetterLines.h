@@ -17,7 +17,7 @@ inline QStringList linesOf(const QString& letter) {
     return letter.split(QStringLiteral("\r\n"));
 }
 
-// The letter made of nothing but the combo box's own text 「敬称」: every separator in its place.
+// The letter made of nothing: every separator in its place, but the honorific's, as there is none.
 inline QStringList emptyLetterLines() {
     return {
         is(),
@@ -27,7 +27,7 @@ inline QStringList emptyLetterLines() {
         is(11),
         QString(),
         is(6) + QStringLiteral("より"),
-        is() + QStringLiteral("敬称へ"),
+        QStringLiteral("へ"),
     };
 }
 

@@ -72,8 +72,18 @@ TEST(LetterTest, workedExampleReadsLineByLine) {
 }
 
 TEST(LetterTest, emptyPiecesKeepEverySeparator) {
-    const LetterPieces pieces{.honorific = QStringLiteral("敬称")};
-    EXPECT_EQ(linesOf(composeLetter(pieces)), emptyLetterLines());
+    EXPECT_EQ(linesOf(composeLetter(LetterPieces{})), emptyLetterLines());
+}
+
+TEST(LetterTest, anHonorificNeverChosenAddsNothingAfterTheAddressee) {
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QStringLiteral("山田花子へ")},
+        {QStringLiteral("様"), QStringLiteral("山田花子　様へ")},
+    };
+    for (const auto& [honorific, line] : cases) {
+        const LetterPieces pieces{.addressee = QStringLiteral("山田花子"), .honorific = honorific};
+        EXPECT_EQ(linesOf(composeLetter(pieces)).last(), line);
+    }
 }
 
 TEST(LetterTest, aClosingSentenceEndingInSpacesStandsEighteenSpacesFromTheClosingWord) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DraftFile.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace fumikura {
+
+class DraftWriter;
+
+// Keeps the main window's unsent letter on the disk. Each change restarts a short pause; when it
+// runs out (or, while the user types on without a pause, a few seconds after the first change
+// not yet kept) the window's texts are taken on the UI thread, which only copies them, and handed
+// to the writer's thread, which encodes and writes them. At the program's end (its event loop
+// returns) and when the desktop session ends, the texts are taken once more and written before the
+// program goes on. A failure to write is reported once through `report` (Japanese), until a write
+// succeeds again.
+class DraftKeeper : public QObject {
+    Q_OBJECT
+public:
+    // The pause after the last change, and the longest a change waits while changes go on.
+    static constexpr int kPauseMs = 500;
+    static constexpr int kLongestWaitMs = 4000;
+
+    DraftKeeper(const QString& folder, std::function<Draft()> snapshot,
+                std::function<void(const QString&)> report, QObject* parent);
+    ~DraftKeeper() override;
+
+    // The draft left by an earlier run (a broken file is set aside). The writer knows the file
+    // holds it, and does not write it again unchanged.
+    DraftFile::Loaded load();
+    // Something in the letter changed.
+    void changed();
+    // Takes the texts now and waits until they are on the disk.
+    void saveNow();
+    // The server accepted the letter as the window holds it now: no draft remains of it.
+    void sent();
+
+private:
+    std::function<Draft()> snapshot_;
+    std::function<void(const QString&)> report_;
+    std::unique_ptr<DraftWriter> writer_;
+    QTimer pause_;
+    QTimer longestWait_;
+};
+
+} // namespace fumikura

@@ -1,0 +1,193 @@
+// The draft of the unsent letter, with the real main window and the real draft file in a
+// temporary folder: kept while it is written and at the program's end, back at the next start,
+// gone once the server accepted the letter or the window was emptied, set aside when broken, and a
+// failure to write it reported once.
+
+#include "DraftFile.h"
+#include "DraftKeeper.h"
+#include "EventLoop.h"
+#include "Form3.h"
+#include "PictureButton.h"
+#include "QtPrinters.h"
+#include "RichTextBox.h"
+#include "SettingsFile.h"
+#include "TestPlatform.h"
+#include "WindowSet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace fumikura;
+using fumikura::testing::runEventLoop;
+using fumikura::testing::TestPlatform;
+
+namespace {
+
+class DraftTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform_.writeFile(paths::kServerFileWritten.toString(), "smtp.example.jp\r\n");
+        platform_.writeFile(paths::kAddressFile.toString(), "taro@example.jp\r\n");
+        start();
+    }
+    void TearDown() override { EXPECT_EQ(platform_.errors, QStringList()); }
+
+    // A start of the program: a fresh window set, its main window shown.
+    void start() {
+        windows_.reset();
+        windows_ = std::make_unique<WindowSet>(platform_);
+        windows_->show<Form3>();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form()));
+    }
+    Form3* form() const { return windows_->find<Form3>(); }
+    DraftFile file() const { return DraftFile(platform_.draftsFolder()); }
+    std::optional<Draft> onDisk() const { return file().load().draft; }
+
+    // Types as the user does, key by key.
+    void type(QWidget* widget, const QString& text) {
+        widget->setFocus();
+        QTest::keyClicks(widget, text);
+    }
+    void typeLetter() {
+        type(form()->Text1, QStringLiteral("hanako@example.jp"));
+        type(form()->Text5, QStringLiteral("Kaigi"));
+        type(form()->RichTextBox1, QStringLiteral("Line one"));
+        QTest::keyClick(form()->RichTextBox1, Qt::Key_Return);
+        type(form()->RichTextBox1, QStringLiteral("Line two"));
+    }
+    Draft typedLetter() const {
+        return {QStringLiteral("hanako@example.jp"), QStringLiteral("Kaigi"),
+                QStringLiteral("Line one\nLine two"), QString()};
+    }
+    // Waits until the pause after the last key has run out and the writer has written.
+    bool waitForDisk(const std::optional<Draft>& expected) {
+        return QTest::qWaitFor([&] { return onDisk() == expected; }, 10000);
+    }
+    QStringList noticeTitles() const {
+        QStringList titles;
+        for (const TestPlatform::Notice& notice : platform_.notices)
+            titles.append(notice.title);
+        return titles;
+    }
+
+    TestPlatform platform_;
+    std::unique_ptr<WindowSet> windows_;
+};
+
+TEST_F(DraftTest, aLetterWrittenComesBackAtTheNextStartWithANotice) {
+    QTemporaryDir files;
+    const QString photo = files.filePath(QStringLiteral("写真.jpg"));
+    QFile(photo).open(QIODevice::WriteOnly);
+    typeLetter();
+    form()->setAttachmentPath(photo);
+    Draft expected = typedLetter();
+    expected.attachment = photo;
+    ASSERT_TRUE(waitForDisk(expected));
+    EXPECT_TRUE(platform_.notices.isEmpty());
+
+    start();
+    EXPECT_EQ(form()->Text1->text(), expected.recipient);
+    EXPECT_EQ(form()->Text5->text(), expected.subject);
+    EXPECT_EQ(form()->RichTextBox1->text(), expected.body);
+    EXPECT_EQ(form()->attachmentPath(), photo);
+    EXPECT_EQ(noticeTitles(), QStringList{QStringLiteral("下書きを元に戻しました")});
+}
+
+TEST_F(DraftTest, eachOrdinaryEndWritesWhatTheLastPauseHadNotYetKept) {
+    const std::pair<const char*, std::function<void(Form3*)>> ends[] = {
+        {"Command9", [](Form3* f) { QTest::mouseClick(f->Command9, Qt::LeftButton); }},
+        {"Command3", [](Form3* f) { QTest::mouseClick(f->Command3, Qt::LeftButton); }},
+        {"close box", [](Form3* f) { f->close(); }},
+    };
+    for (const auto& [how, end] : ends) {
+        SCOPED_TRACE(how);
+        start();
+        form()->RichTextBox1->clear();
+        typeLetter();
+        // Ended at once, before the pause has run out.
+        Form3* main = form();
+        EXPECT_EQ(runEventLoop([&] { end(main); }), 0);
+        EXPECT_EQ(onDisk(), typedLetter());
+        ASSERT_TRUE(QFile::remove(file().path()));
+    }
+}
+
+TEST_F(DraftTest, anAcceptedSendOrAnEmptiedWindowLeavesNoDraftAndAFailedSendKeepsIt) {
+    typeLetter();
+    ASSERT_TRUE(waitForDisk(typedLetter()));
+
+    platform_.sendResult = QStringLiteral("サーバ「smtp.example.jp」に接続できませんでした。");
+    QTest::mouseClick(form()->Command1, Qt::LeftButton);
+    ASSERT_EQ(platform_.sentMails().size(), 1);
+    form()->findChild<DraftKeeper*>()->saveNow();
+    EXPECT_EQ(onDisk(), typedLetter());
+
+    platform_.sendResult.clear();
+    QTest::mouseClick(form()->Command1, Qt::LeftButton);
+    ASSERT_EQ(platform_.sentMails().size(), 2);
+    ASSERT_TRUE(waitForDisk(std::nullopt));
+    // The sent letter stays in the window but is no draft, not even at the end of the program.
+    form()->findChild<DraftKeeper*>()->saveNow();
+    EXPECT_FALSE(QFileInfo::exists(file().path()));
+    platform_.messages.clear();
+
+    // Written on after the send, it is a draft again, until the window is emptied.
+    type(form()->RichTextBox1, QStringLiteral(" P.S."));
+    Draft more = typedLetter();
+    more.body += QStringLiteral(" P.S.");
+    ASSERT_TRUE(waitForDisk(more));
+    for (QLineEdit* edit : {form()->Text1, form()->Text5})
+        edit->clear();
+    form()->RichTextBox1->selectAll();
+    QTest::keyClick(form()->RichTextBox1, Qt::Key_Delete);
+    ASSERT_TRUE(waitForDisk(std::nullopt));
+    EXPECT_FALSE(QFileInfo::exists(file().path()));
+}
+
+TEST_F(DraftTest, aBrokenDraftIsKeptAsideAndTheProgramStartsEmpty) {
+    QDir().mkpath(file().folder());
+    QFile broken(file().path());
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"format\": \"fumikura-draft\", \"version\": 1, \"body\": \"cut o");
+    broken.close();
+
+    start();
+    EXPECT_EQ(form()->RichTextBox1->text(), QString());
+    EXPECT_EQ(noticeTitles(), QStringList{QStringLiteral("下書きを読めませんでした")});
+    const QStringList aside =
+        QDir(file().folder()).entryList({QStringLiteral("draft.json.broken-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(platform_.notices.first().text.contains(aside.first()));
+    // The new letter is kept as usual.
+    typeLetter();
+    EXPECT_TRUE(waitForDisk(typedLetter()));
+}
+
+TEST_F(DraftTest, aDraftThatCannotBeWrittenIsReportedOnceNotOnEveryKey) {
+    // A file where the folder should be: no draft can be written.
+    QDir().mkpath(QFileInfo(file().folder()).path());
+    QFile blocker(file().folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    DraftKeeper* keeper = form()->findChild<DraftKeeper*>();
+    for (const QString& key : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        type(form()->RichTextBox1, key);
+        keeper->saveNow();
+    }
+    QTest::qWait(DraftKeeper::kPauseMs * 2); // the reports reach the UI thread queued
+    ASSERT_EQ(noticeTitles(), QStringList{QStringLiteral("下書きを保存できません")});
+    EXPECT_EQ(
+        platform_.notices.first().text,
+        QStringLiteral("下書きのフォルダーを作れませんでした（フォルダーの場所に同じ名前のファイル"
+                       "があります）\n書いた内容はこのウィンドウに残っています。"));
+}
+
+} // namespace
