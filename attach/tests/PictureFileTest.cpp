@@ -1,5 +1,6 @@
 // Loading picture files for the preview: the formats that load, and every way a path or a file
-// can fail to give a picture, each with its own message.
+// can fail to give a picture, each with its own message; the fit into the preview's area, the
+// orientation a JPEG's Exif gives, and a load given up halfway.
 
 #include "PictureFile.h"
 
