@@ -7,7 +7,6 @@
 #include "ImageControl.h"
 #include "Look.h"
 #include "PictureButton.h"
-#include "PictureFile.h"
 #include "WindowSet.h"
 
 #include <QLabel>
@@ -95,12 +94,9 @@ void Form4::Command3_Click() {
 
 void Form4::Command4_Click() {
     // The preview window comes first: it is on the screen, with the picture it showed before,
-    // while the file loads and when a failure is reported.
-    windows().show<Form9>();
-    const QString path = Text1->text();
-    // A large picture takes a moment to decode; the windows keep painting meanwhile.
-    QImage picture = windows().runBlocking([path] { return loadPicture(path); });
-    windows().reach<Form9>().showPicture(std::move(picture));
+    // while the file loads and when a failure is reported. The load runs on another thread, and
+    // closing the preview gives it up.
+    windows().show<Form9>().showPictureFile(Text1->text());
 }
 
 void Form4::setAttachmentPath(const QString& path) {

@@ -6,8 +6,9 @@
 namespace fumikura {
 
 // A picture control that does not stretch its picture. Given a picture, it takes the picture's
-// own size, its top-left corner staying where it is, so that its parent window cuts off what
-// lies beyond the window's edges; given the empty picture, it shows nothing.
+// own size in device-independent pixels (a picture made for a high-density screen carries its
+// device pixel ratio), its top-left corner staying where it is; given the empty picture, it shows
+// nothing.
 class ImageControl : public QLabel {
     Q_OBJECT
 public:

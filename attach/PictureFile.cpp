@@ -3,11 +3,12 @@
 #include "Failure.h"
 #include "PictureStructure.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QImageReader>
 #include <algorithm>
+#include <cstring>
 
 namespace fumikura {
 namespace {
@@ -19,6 +20,64 @@ const QString kFormatsShown =
 
 [[noreturn]] void fail(const QString& message) {
     throw Failure(message);
+}
+
+// Thrown inside the load once the request's cancel answers true; loadPicture returns the null
+// image for it.
+struct Cancelled {};
+
+// Whether the load has been given up.
+using CancelCheck = std::function<bool()>;
+
+void throwIfCancelled(const CancelCheck& cancelled) {
+    if (cancelled())
+        throw Cancelled();
+}
+
+// The file's bytes as a device for Qt's readers, which fails every read once the load has been
+// given up. The readers stop at a failed read: the JPEG decoder takes it for the end of the data
+// and finishes what it has at once, the PNG decoder stops with an error. A JPEG is handed over a
+// small piece at a time, so that a give-up is seen soon: in a progressive JPEG a scan of a few
+// hundred bytes can take a pass over the whole picture. (Qt's JPEG reader takes a QBuffer's bytes
+// in one piece and never reads again; its other readers want every read whole.)
+class PieceDevice final : public QIODevice {
+public:
+    PieceDevice(const QByteArray& bytes, qint64 piece, const CancelCheck& cancelled)
+        : bytes_(bytes), piece_(piece), cancelled_(cancelled) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes_.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (cancelled_())
+            return -1;
+        const qint64 count = std::min({maxSize, piece_, bytes_.size() - pos()});
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, bytes_.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray& bytes_;
+    const qint64 piece_;
+    const CancelCheck& cancelled_;
+};
+
+// The size, in device pixels, at which a picture that stands `upright` is shown for `request`;
+// the invalid size where it is shown at its own size.
+QSize shownSize(QSize upright, const PictureRequest& request) {
+    const QSize area = request.fitWithin;
+    if (area.isEmpty() || !upright.isValid() ||
+        (upright.width() <= area.width() && upright.height() <= area.height()))
+        return QSize();
+    // Whole device-independent pixels first, so that the image's own size at its ratio is them.
+    const QSizeF exact = QSizeF(upright).scaled(QSizeF(area), Qt::KeepAspectRatio);
+    const QSize fitted(std::max(1, qRound(exact.width())), std::max(1, qRound(exact.height())));
+    return (QSizeF(fitted) * request.devicePixelRatio).toSize();
 }
 
 bool tooLarge(qint64 width, qint64 height) {
@@ -46,7 +105,7 @@ bool tooLarge(qint64 width, qint64 height) {
 
 // The file's bytes, after the checks that need no reading: that the path names a regular file of
 // a size the preview takes.
-QByteArray readPictureFile(const QString& path) {
+QByteArray readPictureFile(const QString& path, const CancelCheck& cancelled) {
     const QFileInfo info(path);
     if (!info.exists())
         fail(QStringLiteral("「%1」が見つかりません。ファイルの場所と名前を確かめてから、"
@@ -76,12 +135,24 @@ QByteArray readPictureFile(const QString& path) {
                  .arg(path));
     }
     // One byte more than the file holds tells whether it has grown past the limit since it was
-    // measured. (QFile::read sets aside as much memory as it is asked for, so no more is asked.)
-    QByteArray bytes = file.read(std::min(file.size(), kMaxFileBytes) + 1);
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("「%1」を読み込む途中で問題が起きたため、画像を表示できません。"
-                            "ファイルのあるディスクや接続を確かめてから、もう一度お試しください。")
-                 .arg(path));
+    // measured. It is read in pieces, so that a load given up stops soon on a slow disk.
+    const qint64 wanted = std::min(file.size(), kMaxFileBytes) + 1;
+    constexpr qint64 kPiece = qint64(4) * 1024 * 1024;
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < wanted) {
+        throwIfCancelled(cancelled);
+        const qint64 count = file.read(bytes.data() + got, std::min(wanted - got, kPiece));
+        if (count < 0 || file.error() != QFileDevice::NoError)
+            fail(QStringLiteral("「%1」を読み込む途中で問題が起きたため、画像を表示できません。"
+                                "ファイルのあるディスクや接続を確かめてから、もう一度お試し"
+                                "ください。")
+                     .arg(path));
+        if (count == 0)
+            break;
+        got += count;
+    }
+    bytes.truncate(got);
     if (bytes.size() > kMaxFileBytes)
         failFileTooLarge(path, bytes.size());
     if (bytes.isEmpty())
@@ -97,12 +168,9 @@ QByteArray readPictureFile(const QString& path) {
              .arg(path, displayName(format)));
 }
 
-} // namespace
-
-QImage loadPicture(const QString& path) {
-    if (path.isEmpty())
-        return QImage();
-    QByteArray bytes = readPictureFile(path);
+QImage loadPictureFile(const QString& path, const PictureRequest& request,
+                       const CancelCheck& cancelled) {
+    const QByteArray bytes = readPictureFile(path, cancelled);
 
     const PictureFormat format = sniffPictureFormat(bytes);
     if (format == PictureFormat::Unknown)
@@ -122,17 +190,26 @@ QImage loadPicture(const QString& path) {
         failDamaged(path, format);
     if (tooLarge(structure.declaredWidth, structure.declaredHeight))
         failTooLarge(path, structure.declaredWidth, structure.declaredHeight);
+    if (structure.scans > kMaxScans)
+        fail(QStringLiteral(
+                 "「%1」は JPEG の画像ファイルですが、画像を少しずつ重ねて描くための区切り"
+                 "（スキャン）が %2 個もあり、ふつうの写真（多くても数十個）よりけた違いに"
+                 "多いため、表示できません。読み込みに何分もかかるように作られたファイルか、"
+                 "壊れたファイルのおそれがあります。元の写真を、撮った機器や作ったソフトで"
+                 "保存し直してから、お試しください。")
+                 .arg(path)
+                 .arg(structure.scans));
     if (structure.truncated)
         fail(QStringLiteral("「%1」は%2の画像ファイルですが、データが途中で切れているため表示"
                             "できません。ファイルのコピーやダウンロードが最後まで終わっているか"
                             "確かめてください。")
                  .arg(path, displayName(format)));
 
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, readerFormatName(format));
+    const qint64 piece = format == PictureFormat::Jpeg ? 1024 : bytes.size();
+    PieceDevice device(bytes, piece, cancelled);
+    QImageReader reader(&device, readerFormatName(format));
     reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(false);
+    reader.setAutoTransform(true);
     // The last guard: Qt's reader refuses any picture that would need more than this.
     reader.setAllocationLimit(kAllocationLimitMiB);
     const QSize size = reader.size();
@@ -140,7 +217,19 @@ QImage loadPicture(const QString& path) {
     if (sizeKnown && tooLarge(size.width(), size.height()))
         failTooLarge(path, size.width(), size.height());
 
+    // The size the picture is shown at is judged on the picture as it stands: a quarter turn
+    // swaps its width and height.
+    const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize shown = shownSize(quarterTurn ? size.transposed() : size, request);
+    // The JPEG decoder scales by eighths as it decodes (libjpeg's DCT scaling), to the nearest
+    // eighth at or above the size asked for, and Qt's reader takes it on to that size smoothly;
+    // the size asked for is the stored picture's, before its turn.
+    if (shown.isValid() && format == PictureFormat::Jpeg)
+        reader.setScaledSize(quarterTurn ? shown.transposed() : shown);
+
+    throwIfCancelled(cancelled);
     QImage image = reader.read();
+    throwIfCancelled(cancelled);
     if (image.isNull()) {
         if (sizeKnown)
             failDamaged(path, format);
@@ -153,7 +242,27 @@ QImage loadPicture(const QString& path) {
     }
     if (tooLarge(image.width(), image.height()))
         failTooLarge(path, image.width(), image.height());
+    // Where the reader could not tell the size beforehand, the decoded picture says it.
+    const QSize fitted = sizeKnown ? shown : shownSize(image.size(), request);
+    if (fitted.isValid()) {
+        if (image.size() != fitted)
+            image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(request.devicePixelRatio);
+    }
     return image;
+}
+
+} // namespace
+
+QImage loadPicture(const QString& path, const PictureRequest& request) {
+    if (path.isEmpty())
+        return QImage();
+    const CancelCheck cancelled = [&request] { return request.cancelled && request.cancelled(); };
+    try {
+        return loadPictureFile(path, request, cancelled);
+    } catch (const Cancelled&) {
+        return QImage();
+    }
 }
 
 } // namespace fumikura

@@ -260,7 +260,6 @@ PictureStructure inspectJpeg(const Bytes& b) {
     // start-of-scan, entropy-coded data in which 0xFF is always followed by 0x00 (a stuffed byte)
     // or a restart marker, until the next marker. The image ends with the end-of-image marker.
     PictureStructure s;
-    bool scanned = false;
     qint64 pos = 2;
     for (;;) {
         pos = b.find(pos, char(0xFF));
@@ -272,7 +271,7 @@ PictureStructure inspectJpeg(const Bytes& b) {
             break;
         const quint8 marker = b.u8(pos++);
         if (marker == 0xD9) { // end of image
-            if (!scanned)
+            if (s.scans == 0)
                 s.damaged = true;
             return s;
         }
@@ -295,7 +294,7 @@ PictureStructure inspectJpeg(const Bytes& b) {
         }
         pos += length;
         if (marker == 0xDA) { // start of scan: skip its entropy-coded data
-            scanned = true;
+            ++s.scans;
             for (;;) {
                 pos = b.find(pos, char(0xFF));
                 if (pos < 0 || !b.has(pos, 2))

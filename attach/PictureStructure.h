@@ -45,6 +45,10 @@ struct PictureStructure {
     // The data ends before the first picture's data does. Qt's bitmap, JPEG and GIF readers would
     // show such a file with its missing part filled in, so the preview tells the user instead.
     bool truncated = false;
+    // For a JPEG, the start-of-scan segments before its end-of-image marker. Each scan of a
+    // progressive JPEG makes the decoder pass over every block of the picture again, however few
+    // bytes the scan holds, so this count bounds the work a few bytes can ask for.
+    qint64 scans = 0;
 };
 
 // Walks the headers of `bytes`, a whole file of `format`. Never reads outside `bytes`, whatever

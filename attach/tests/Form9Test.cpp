@@ -1,6 +1,7 @@
 // The picture preview: the viewer button of the attachment window shows the preview window first,
-// then the picture named in the path box at its own size; failures are reported with the window
-// already up and still showing what it showed before.
+// then, once it has loaded on another thread, the picture named in the path box: at its own size
+// when it fits, fitted whole when it is larger; failures are reported with the window already up
+// and still showing what it showed before; closing the window gives a load up at once.
 
 #include "Form9.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace fumikura;
@@ -57,9 +59,16 @@ protected:
         writeFile(path, bytes);
         return path;
     }
-    void previewPath(const QString& path) {
+    // Presses the viewer button for `path`, and returns without waiting for the load.
+    void startPreview(const QString& path) {
         attach()->Text1->setText(path);
         QTest::mouseClick(attach()->Command4, Qt::LeftButton);
+    }
+    // Presses the viewer button for `path`, and waits until the load has ended.
+    void previewPath(const QString& path) {
+        startPreview(path);
+        ASSERT_NE(preview(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !preview()->loading(); }, 20000));
     }
     QImage shownPicture() const { return preview()->Image1->picture().toImage(); }
 
@@ -83,29 +92,59 @@ TEST_F(Form9Test, previewWindowHasItsPlaceSizeAndCloseButton) {
     EXPECT_TRUE(platform_.errors.isEmpty());
 }
 
-TEST_F(Form9Test, largePictureIsShownFromTheCornerAndCutOffWithTheButtonInFront) {
-    const int w = 640, h = 480;
-    previewPath(write(QStringLiteral("運動会.png"), encoded(testPicture(w, h), "png")));
+TEST_F(Form9Test, phonePhotoIsFittedWholeFromTheCornerWithTheButtonInFront) {
+    // 4032 × 3024 into the 457 × 289 area: 385 × 289, the proportions kept.
+    const int w = 4032, h = 3024;
+    previewPath(write(QStringLiteral("運動会.jpg"), encoded(testPicture(w, h), "jpeg")));
     ASSERT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join(u'\n').toStdString();
-    ASSERT_NE(preview(), nullptr);
     EXPECT_TRUE(preview()->isVisible());
-    EXPECT_EQ(preview()->Image1->geometry(), QRect(0, 0, w, h));
+    EXPECT_EQ(preview()->Image1->geometry(), QRect(0, 0, 385, 289));
     EXPECT_EQ(preview()->size(), QSize(459, 351));
 
+    // Every corner of the photo is on the screen.
     const QImage window = preview()->grab().toImage();
-    ASSERT_EQ(window.size(), QSize(459, 351));
-    EXPECT_EQ(window.pixelColor(0, 0), testColour(w, h, 0, 0));
-    EXPECT_EQ(window.pixelColor(458, 0), testColour(w, h, 458, 0));
-    EXPECT_EQ(window.pixelColor(458, 350), testColour(w, h, 458, 350));
-    // The close button covers the picture where they overlap, and takes the click.
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                         std::abs(a.blue() - b.blue())}) <= 8;
+    };
+    EXPECT_TRUE(near(window.pixelColor(0, 0), testColour(w, h, 0, 0)));
+    EXPECT_TRUE(near(window.pixelColor(384, 0), testColour(w, h, w - 1, 0)));
+    EXPECT_TRUE(near(window.pixelColor(384, 288), testColour(w, h, w - 1, h - 1)));
+    EXPECT_EQ(window.pixelColor(420, 100), preview()->palette().color(QPalette::Window));
+    // The close button lies over the picture's stacking and takes the click.
     const QPoint button = preview()->Command1->geometry().center();
     EXPECT_EQ(preview()->childAt(button), preview()->Command1);
-    EXPECT_EQ(window.pixelColor(button), preview()->Command1->grab().toImage().pixelColor(
-                                             preview()->Command1->rect().center()));
-    EXPECT_NE(window.pixelColor(button), testColour(w, h, button.x(), button.y()));
+    EXPECT_LT(preview()->children().indexOf(preview()->Image1),
+              preview()->children().indexOf(preview()->Command1));
     QTest::mouseClick(preview()->Command1, Qt::LeftButton);
     EXPECT_EQ(preview(), nullptr);
     EXPECT_NE(attach(), nullptr);
+}
+
+TEST_F(Form9Test, closingThePreviewOrAskingForAnotherPictureGivesASlowLoadUp) {
+    // 3000 × 2000 pixels and 100 scans, each a pass over the whole picture.
+    const QString slow = write(QStringLiteral("slow.jpg"),
+                               withLastScanRepeated(progressiveJpeg(testPicture(3000, 2000)), 90));
+    const QString small = write(QStringLiteral("small.png"), encoded(testPicture(64, 48), "png"));
+
+    // Another picture asked for meanwhile: the slow one never shows.
+    startPreview(slow);
+    ASSERT_TRUE(preview()->loading());
+    EXPECT_EQ(preview()->cursor().shape(), Qt::BusyCursor);
+    previewPath(small);
+    EXPECT_EQ(preview()->Image1->geometry(), QRect(0, 0, 64, 48));
+    EXPECT_EQ(preview()->cursor().shape(), Qt::ArrowCursor);
+
+    // The preview closed while the load runs: the click is taken at once, and the load's end
+    // reaches no window.
+    startPreview(slow);
+    ASSERT_TRUE(preview()->loading());
+    QTest::mouseClick(preview()->Command1, Qt::LeftButton);
+    EXPECT_EQ(preview(), nullptr);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview(), nullptr);
+    EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join(u'\n').toStdString();
 }
 
 TEST_F(Form9Test, smallPictureSitsInTheCornerOfAWindowThatKeepsItsSize) {

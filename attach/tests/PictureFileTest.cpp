@@ -1,5 +1,6 @@
 // Loading picture files for the preview: the formats that load, and every way a path or a file
-// can fail to give a picture, each with its own message.
+// can fail to give a picture, each with its own message; the fit into the preview's area, the
+// orientation a JPEG's Exif gives, and a load given up halfway.
 
 #include "PictureFile.h"
 
@@ -266,6 +267,141 @@ TEST_F(PictureFileTest, fileOverTheSizeLimitFailsWithoutBeingRead) {
     // At the limit it is read: the picture, with zeros after its end, loads.
     ASSERT_TRUE(file.resize(pictureLimits::kMaxFileBytes));
     EXPECT_EQ(loadPicture(path).size(), QSize(4, 4));
+}
+
+TEST_F(PictureFileTest, largerPicturesAreFittedWholeKeepingTheirProportions) {
+    // The preview's area, 6855 × 4335 twips.
+    const QSize area(457, 289);
+    const QImage phone = testPicture(4032, 3024);
+    const QByteArray phoneJpeg = encoded(phone, "jpeg");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize picture;   // as stored
+        int orientation; // Exif; 0 for none
+        qreal ratio;     // device pixels to a device-independent one
+        QSize shown;     // device-independent pixels
+        int tolerance;
+    } const cases[] = {
+        {"phone.jpg", phoneJpeg, {4032, 3024}, 0, 1, {385, 289}, 8},
+        {"phone-2x.jpg", phoneJpeg, {4032, 3024}, 0, 2, {385, 289}, 8},
+        {"upright.jpg", withExifOrientation(phoneJpeg, 6), {4032, 3024}, 6, 1, {217, 289}, 8},
+        {"panorama.png", encoded(testPicture(2000, 300), "png"), {2000, 300}, 0, 1, {457, 69}, 4},
+        {"tall.bmp", encoded(testPicture(40, 600), "bmp"), {40, 600}, 0, 1, {19, 289}, 8},
+        // Pictures that fit keep their own size, whatever the screen.
+        {"small.jpg", encoded(testPicture(300, 200), "jpeg"), {300, 200}, 0, 1, {300, 200}, 8},
+        {"small-2x.png", encoded(testPicture(300, 200), "png"), {300, 200}, 0, 2, {300, 200}, 0},
+        {"exact.png", encoded(testPicture(457, 289), "png"), {457, 289}, 0, 1, {457, 289}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureRequest request;
+        request.fitWithin = area;
+        request.devicePixelRatio = c.ratio;
+        const QImage loaded = loadPicture(write(QLatin1String(c.name), c.bytes), request);
+        const bool fitted = c.shown != c.picture;
+        const qreal ratio = fitted ? c.ratio : 1;
+        EXPECT_EQ(loaded.deviceIndependentSize().toSize(), c.shown);
+        EXPECT_EQ(loaded.devicePixelRatio(), ratio);
+        EXPECT_LE(std::abs(loaded.width() - qRound(c.shown.width() * ratio)), 1);
+        EXPECT_LE(std::abs(loaded.height() - qRound(c.shown.height() * ratio)), 1);
+        // The whole picture, corner to corner: each corner of the stored picture lands where its
+        // orientation puts it.
+        const int w = c.picture.width(), h = c.picture.height();
+        const int right = loaded.width() - 1, bottom = loaded.height() - 1;
+        const QPoint topLeft = c.orientation == 6 ? QPoint(right, 0) : QPoint(0, 0);
+        const QPoint bottomRight = c.orientation == 6 ? QPoint(0, bottom) : QPoint(right, bottom);
+        EXPECT_LE(distance(loaded.pixelColor(topLeft), testColour(w, h, 0, 0)), c.tolerance);
+        EXPECT_LE(distance(loaded.pixelColor(bottomRight), testColour(w, h, w - 1, h - 1)),
+                  c.tolerance);
+        EXPECT_LE(distance(loaded.pixelColor(right / 2, bottom / 2),
+                           testColour(w, h, (w - 1) / 2, (h - 1) / 2)),
+                  c.tolerance);
+    }
+}
+
+TEST_F(PictureFileTest, exifOrientationTurnsAJpegUpright) {
+    const int w = 64, h = 48;
+    const QByteArray jpeg = encoded(testPicture(w, h), "jpeg");
+    // Where the stored picture's top-left and top-right corners stand once turned.
+    struct Case {
+        quint16 orientation;
+        QSize size;
+        QPoint topLeft, topRight;
+    } const cases[] = {
+        {1, {w, h}, {0, 0}, {w - 1, 0}},
+        {3, {w, h}, {w - 1, h - 1}, {0, h - 1}}, // half a turn
+        {6, {h, w}, {h - 1, 0}, {h - 1, w - 1}}, // a quarter clockwise
+        {8, {h, w}, {0, w - 1}, {0, 0}},         // a quarter anticlockwise
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QImage loaded = loadPicture(
+            write(QStringLiteral("turned.jpg"), withExifOrientation(jpeg, c.orientation)));
+        ASSERT_EQ(loaded.size(), c.size);
+        EXPECT_LE(distance(loaded.pixelColor(c.topLeft), testColour(w, h, 0, 0)), 8);
+        EXPECT_LE(distance(loaded.pixelColor(c.topRight), testColour(w, h, w - 1, 0)), 8);
+    }
+}
+
+TEST_F(PictureFileTest, jpegWithAnAbsurdNumberOfScansIsRefusedBeforeDecoding) {
+    // Qt's progressive JPEG has 10 scans; each copy of the last one is another pass over the
+    // whole picture.
+    const QByteArray small = progressiveJpeg(testPicture(64, 48));
+    ASSERT_EQ(inspectPicture(PictureFormat::Jpeg, small).scans, 10);
+    const qint64 limit = pictureLimits::kMaxScans;
+    EXPECT_EQ(loadPicture(
+                  write(QStringLiteral("limit.jpg"), withLastScanRepeated(small, int(limit) - 10)))
+                  .size(),
+              QSize(64, 48));
+    // A 7000 × 7000 picture of one colour, its last scan repeated 3000 times: about 500 KB that
+    // would keep the decoder busy for a minute.
+    QImage plain(7000, 7000, QImage::Format_RGB32);
+    plain.fill(QColor(90, 140, 200));
+    const QByteArray slow = withLastScanRepeated(progressiveJpeg(plain), 3000);
+    plain = QImage();
+    EXPECT_LT(slow.size(), 1024 * 1024);
+    const struct {
+        QString path;
+        qint64 scans;
+    } cases[] = {
+        {write(QStringLiteral("one-over.jpg"), withLastScanRepeated(small, int(limit) - 9)),
+         limit + 1},
+        {write(QStringLiteral("運動会.jpg"), slow), 3010},
+    };
+    for (const auto& c : cases) {
+        const QString message = failureOf(c.path);
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("「%1」は JPEG の画像ファイルですが").arg(c.path)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("（スキャン）が %1 個もあり").arg(c.scans)))
+            << message.toStdString();
+    }
+}
+
+TEST_F(PictureFileTest, aLoadGivenUpStopsAtTheDecodersNextRead) {
+    // A progressive JPEG that takes a while: 40 passes over 2000 × 1500 pixels.
+    const QString path = write(QStringLiteral("slow.jpg"),
+                               withLastScanRepeated(progressiveJpeg(testPicture(2000, 1500)), 30));
+    int asked = 0;
+    PictureRequest request;
+    request.cancelled = [&asked] {
+        ++asked;
+        return false;
+    };
+    ASSERT_EQ(loadPicture(path, request).size(), QSize(2000, 1500));
+    const int whole = asked;
+    ASSERT_GT(whole, 20);
+
+    // Given up before the file is read, halfway through the decoding, and on the last read.
+    for (const int at : {1, whole / 2, whole}) {
+        SCOPED_TRACE(at);
+        asked = 0;
+        request.cancelled = [&asked, at] { return ++asked >= at; };
+        EXPECT_TRUE(loadPicture(path, request).isNull());
+        // Once told, the decoder asks for no more data than the read it was refused.
+        EXPECT_LE(asked, at + 2);
+    }
 }
 
 } // namespace

@@ -45,9 +45,11 @@ QColor testColour(int width, int height, int x, int y) {
 
 QImage testPicture(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < width; ++x)
-            picture.setPixelColor(x, y, testColour(width, height, x, y));
+            row[x] = testColour(width, height, x, y).rgb();
+    }
     return picture;
 }
 
@@ -61,6 +63,46 @@ QByteArray encoded(const QImage& picture, const char* format) {
         throw std::runtime_error("cannot write " + std::string(format) + ": " +
                                  writer.errorString().toStdString());
     return bytes;
+}
+
+QByteArray progressiveJpeg(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(picture))
+        throw std::runtime_error("cannot write a progressive JPEG: " +
+                                 writer.errorString().toStdString());
+    return bytes;
+}
+
+QByteArray withLastScanRepeated(const QByteArray& jpeg, int times) {
+    // Entropy-coded data never holds FF DA (an FF in it is followed by 00 or a restart marker),
+    // and the file ends with FF D9.
+    const qsizetype lastScan = jpeg.lastIndexOf("\xFF\xDA");
+    if (lastScan < 0 || !jpeg.endsWith("\xFF\xD9"))
+        throw std::runtime_error("not a whole JPEG with a scan");
+    const QByteArray scan = jpeg.sliced(lastScan, jpeg.size() - 2 - lastScan);
+    return jpeg.chopped(2) + scan.repeated(times) + "\xFF\xD9";
+}
+
+QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation) {
+    // Exif: a big-endian TIFF header, then the first directory with one entry, the orientation
+    // (tag 0112, type SHORT, one value, held in the entry itself), and no next directory.
+    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08", 14);
+    exif.append("\0\x01", 2);                   // one entry
+    exif.append("\x01\x12\0\x03\0\0\0\x01", 8); // orientation, SHORT, count 1
+    exif.append(char(orientation >> 8));
+    exif.append(char(orientation & 0xFF));
+    exif.append("\0\0", 2);     // the rest of the value field
+    exif.append("\0\0\0\0", 4); // no next directory
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((exif.size() + 2) >> 8));
+    segment.append(char((exif.size() + 2) & 0xFF));
+    segment.append(exif);
+    return jpeg.left(2) + segment + jpeg.sliced(2);
 }
 
 QColor gifColour(int x, int y) {

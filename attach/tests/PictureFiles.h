@@ -20,6 +20,17 @@ QColor testColour(int width, int height, int x, int y);
 // quality.
 QByteArray encoded(const QImage& picture, const char* format);
 
+// A progressive JPEG of `picture` at quality 90, as Qt writes it: libjpeg's standard
+// progression, 10 scans for a colour picture.
+QByteArray progressiveJpeg(const QImage& picture);
+// `jpeg` with its last scan (the start-of-scan segment and its data) written `times` more times
+// before its end-of-image marker: each copy makes the decoder pass over the whole picture again.
+QByteArray withLastScanRepeated(const QByteArray& jpeg, int times);
+// `jpeg` with an Exif segment right after its start-of-image marker, whose only tag is the
+// orientation (1 to 8; 6: the camera was turned a quarter to the right, so the picture is to be
+// turned a quarter clockwise to stand upright).
+QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation);
+
 // A GIF of testPicture's size whose pixels are the four colours of `gifPalette`, in stripes:
 // index (x / 4 + y / 4) % 4. Encoded with 8-bit LZW codes and a clear code every 100 pixels, so
 // that no code grows wider. `screenWidth`/`screenHeight` 0 take the picture's size.
