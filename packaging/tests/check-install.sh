@@ -24,7 +24,7 @@ appstreamcli validate --no-net --pedantic "$metainfo" >/dev/null ||
     { appstreamcli validate --no-net --pedantic "$metainfo"; exit 1; }
 grep -q '^Categories=Network;Email;$' "$desktop" || fail "the menu entry is not in Network;Email;"
 grep -q '^Name\[ja\]=' "$desktop" || fail "the menu entry has no Japanese name"
-for size in 16 22 24 32 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 256 512; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/jp.fumikura.Fumikura.png
     [ -f "$icon" ] || fail "no ${size}x${size} icon"
     [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon has another size"

@@ -29,7 +29,8 @@ for path in ./usr/bin/fumikura ./usr/lib/fumikura/fumikura_webengine.so \
             ./usr/share/applications/jp.fumikura.Fumikura.desktop \
             ./usr/share/metainfo/jp.fumikura.Fumikura.metainfo.xml \
             ./usr/share/doc/fumikura/copyright \
-            ./usr/share/icons/hicolor/256x256/apps/jp.fumikura.Fumikura.png; do
+            ./usr/share/icons/hicolor/256x256/apps/jp.fumikura.Fumikura.png \
+            ./usr/share/icons/hicolor/512x512/apps/jp.fumikura.Fumikura.png; do
     echo "$files" | grep -qx "$path" || fail "the package lacks $path"
 done
 

@@ -1,5 +1,7 @@
 // Draws the program's artwork: the icon, the splash title art, the button faces, the banners and
-// the picture panels, each at the pixel size its window is laid out for. Run by hand after a
+// the picture panels, each at the size its window is laid out for ("face-send.jpg") and again with
+// twice the pixels for screens scaled to 200 % ("face-send@2x.jpg"): the same drawing in the same
+// logical coordinates, painted on a canvas whose device pixel ratio is 2. Run by hand after a
 // change:
 //
 //     build/tools/artgen/artgen assets
@@ -19,6 +21,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QTextStream>
+#include <QtMath>
 #include <cmath>
 #include <functional>
 
@@ -108,15 +111,31 @@ void blueFace(QPainter& p, const QRect& r) {
     gloss.setColorAt(0.0, QColor(255, 255, 255, 90));
     gloss.setColorAt(1.0, QColor(255, 255, 255, 10));
     p.fillRect(QRectF(r.left(), r.top(), r.width(), r.height() * 0.5), gloss);
-    p.setPen(QColor(0x08, 0x28, 0x78));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    // The rim is one logical pixel of the edge, filled so that it stays whole at every scale.
+    const QColor rim(0x08, 0x28, 0x78);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), rim);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), rim);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), rim);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), rim);
     p.restore();
 }
 
+// Pixels per logical pixel of the pictures being drawn: 1, or 2 for the @2x set.
+int gScale = 1;
+
+// A canvas of `w` × `h` logical pixels, gScale device pixels to each: a painter on it draws in
+// logical coordinates.
 QImage canvas(int w, int h, bool transparent = false) {
-    QImage image(w, h, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(w * gScale, h * gScale,
+                 transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.setDevicePixelRatio(gScale);
     image.fill(transparent ? Qt::transparent : Qt::white);
     return image;
+}
+
+// The canvas's area in logical pixels.
+QRect area(const QImage& image) {
+    return QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
 }
 
 bool save(const QImage& image, const QString& folder, const QString& name) {
@@ -135,7 +154,7 @@ bool save(const QImage& image, const QString& folder, const QString& name) {
 QImage closeSmall() {
     QImage img = canvas(30, 32);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c(15, 16);
     QPen shadow(QColor(0, 0, 0, 90), 4.6, Qt::SolidLine, Qt::RoundCap);
@@ -152,7 +171,7 @@ QImage closeSmall() {
 QImage closeLarge() {
     QImage img = canvas(60, 60);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     whiteText(p, QStringLiteral("Close"), 17, QRectF(5, 7, 50, 17), Qt::AlignCenter, kBold, 1.6);
     whiteText(p, QStringLiteral("閉じる"), 17, QRectF(4, 32, 52, 20));
     return img;
@@ -161,7 +180,7 @@ QImage closeLarge() {
 QImage confirm() {
     QImage img = canvas(90, 62);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     whiteText(p, QStringLiteral("決定"), 30, QRectF(7, 6, 56, 32), Qt::AlignLeft | Qt::AlignTop);
     return img;
 }
@@ -171,7 +190,7 @@ QImage confirm() {
 QImage settingsFace() {
     QImage img = canvas(90, 61);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     whiteText(p, QStringLiteral("設定"), 34, QRectF(8, 10, 74, 40));
     return img;
 }
@@ -179,7 +198,7 @@ QImage settingsFace() {
 QImage wizardFace() {
     QImage img = canvas(90, 60);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     whiteText(p, QStringLiteral("手紙"), 18, QRectF(6, 3, 78, 18), Qt::AlignCenter, kBold, 1.6);
     whiteText(p, QStringLiteral("ウィザード"), 15, QRectF(6, 23, 78, 15), Qt::AlignCenter, kBold,
               1.4);
@@ -191,7 +210,7 @@ QImage wizardFace() {
 QImage sendFace() {
     QImage img = canvas(90, 54);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     p.setRenderHint(QPainter::Antialiasing);
     // An arrow flying to the upper right.
     QPainterPath arrow;
@@ -215,7 +234,7 @@ QImage sendFace() {
 QImage meaningFace() {
     QImage img = canvas(90, 67);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     whiteText(p, QStringLiteral("意味"), 34, QRectF(8, 12, 74, 42));
     return img;
 }
@@ -253,7 +272,7 @@ void parcel(QPainter& p, QPointF centre, qreal w, qreal h, const QColor& ribbon)
 QImage attachFace() {
     QImage img = canvas(90, 57);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     parcel(p, QPointF(45, 20), 34, 20, QColor(0xe0, 0x20, 0x30));
     whiteText(p, QStringLiteral("添付ファイル"), 15, QRectF(4, 37, 82, 16), Qt::AlignCenter, kBold,
               1.4);
@@ -263,7 +282,7 @@ QImage attachFace() {
 QImage kanaFace() {
     QImage img = canvas(90, 53);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     whiteText(p, QStringLiteral("漢字"), 20, QRectF(4, 5, 42, 22),
               Qt::AlignLeft | Qt::AlignVCenter);
     whiteText(p, QStringLiteral("⇒"), 18, QRectF(46, 5, 40, 22), Qt::AlignCenter, kGothic, 1.6);
@@ -275,14 +294,18 @@ QImage kanaFace() {
 QImage dictionaryFace() {
     QImage img = canvas(84, 51);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     whiteText(p, QStringLiteral("辞書"), 30, QRectF(8, 9, 68, 33));
     return img;
 }
 
 // A grey double-line frame, as drawn around a group of controls: a dark and a light line, twice.
-void doubleFrame(QPainter& p, const QRectF& r, bool bevelled) {
-    p.save();
+// The lines are pixel art: they are drawn one logical pixel to a pixel and then enlarged pixel by
+// pixel (an aliased line drawn straight onto a 2x canvas falls half a logical pixel off).
+void doubleFrame(QPainter& canvasPainter, const QRectF& r, bool bevelled) {
+    QImage layer(qCeil(r.right()) + 2, qCeil(r.bottom()) + 2, QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor dark(0x80, 0x80, 0x80), light(0xff, 0xff, 0xff), mid(0xa0, 0xa0, 0xa0);
     auto rect = [&](const QRectF& q, const QColor& tl, const QColor& br) {
@@ -304,7 +327,11 @@ void doubleFrame(QPainter& p, const QRectF& r, bool bevelled) {
         p.setPen(QPen(mid, 1));
         p.drawRect(r.adjusted(5, 5, -5, -5));
     }
-    p.restore();
+    p.end();
+    const QSize logical = layer.size();
+    layer = layer.scaled(logical * gScale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    layer.setDevicePixelRatio(gScale);
+    canvasPainter.drawImage(QPoint(0, 0), layer);
 }
 
 QImage mannersPanel() {
@@ -372,12 +399,12 @@ QImage selectionFrame() {
 QImage wizardBanner() {
     QImage img = canvas(250, 168);
     QPainter p(&img);
-    p.fillRect(img.rect(), QColor(0x04, 0x1c, 0x78));
+    p.fillRect(area(img), QColor(0x04, 0x1c, 0x78));
     QRadialGradient glow(QPointF(125, 150), 150);
     glow.setColorAt(0.0, QColor(0xa8, 0xf4, 0xff));
     glow.setColorAt(0.45, QColor(0x2c, 0x8c, 0xe0));
     glow.setColorAt(1.0, QColor(0x04, 0x1c, 0x78, 0));
-    p.fillRect(img.rect(), glow);
+    p.fillRect(area(img), glow);
     const QColor outline(0x02, 0x10, 0x48);
     letter(p,
            textPath(QStringLiteral("手紙"), font(kPop, 50), QRectF(14, 8, 220, 50), Qt::AlignLeft),
@@ -399,7 +426,7 @@ QImage attachBanner() {
     QLinearGradient g(0, 0, 0, 128);
     g.setColorAt(0, QColor(0x5c, 0xa8, 0xf0));
     g.setColorAt(1, QColor(0x08, 0x2c, 0x90));
-    p.fillRect(img.rect(), g);
+    p.fillRect(area(img), g);
     // The top 8 pixels are hidden by the window's edge; the drawing starts below them.
     parcel(p, QPointF(100, 52), 92, 52, QColor(0xd8, 0x10, 0x20));
     letter(p, textPath(QStringLiteral("添付ファイル"), font(kPop, 30), QRectF(6, 90, 188, 32)),
@@ -410,7 +437,7 @@ QImage attachBanner() {
 QImage viewerFace() {
     QImage img = canvas(100, 61);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     whiteText(p, QStringLiteral("簡易"), 28, QRectF(6, 5, 56, 29),
               Qt::AlignLeft | Qt::AlignVCenter);
     whiteText(p, QStringLiteral("画像ビューラー"), 14, QRectF(6, 39, 88, 15),
@@ -429,7 +456,7 @@ QImage viewerFace() {
 QImage exitFace() {
     QImage img = canvas(90, 57);
     QPainter p(&img);
-    blueFace(p, img.rect());
+    blueFace(p, area(img));
     p.setRenderHint(QPainter::Antialiasing);
     // A brown door with its sign.
     const QRectF door(30, 3, 30, 34);
@@ -517,7 +544,7 @@ QImage splash() {
     sky.setColorAt(0.0, QColor(0x10, 0x38, 0xa8));
     sky.setColorAt(0.55, QColor(0x3a, 0x8a, 0xe8));
     sky.setColorAt(1.0, QColor(0xc8, 0xec, 0xff));
-    p.fillRect(img.rect(), sky);
+    p.fillRect(area(img), sky);
 
     // Soft circles of light, and a band of paper at the foot.
     for (const auto& [c, r, a] :
@@ -526,7 +553,7 @@ QImage splash() {
         QRadialGradient glow(c, r);
         glow.setColorAt(0, QColor(255, 255, 255, a));
         glow.setColorAt(1, QColor(255, 255, 255, 0));
-        p.fillRect(img.rect(), glow);
+        p.fillRect(area(img), glow);
     }
     QPainterPath wave;
     wave.moveTo(0, 340);
@@ -613,10 +640,18 @@ int main(int argc, char* argv[]) {
         {"face-exit.jpg", exitFace},
     };
     bool ok = true;
-    for (const auto& [name, draw] : pictures)
-        ok = save(draw(), folder, QString::fromLatin1(name)) && ok;
+    for (int scale : {1, 2}) {
+        gScale = scale;
+        for (const auto& [name, draw] : pictures) {
+            QString file = QString::fromLatin1(name);
+            if (scale != 1)
+                file.insert(file.lastIndexOf(u'.'), QStringLiteral("@%1x").arg(scale));
+            ok = save(draw(), folder, file) && ok;
+        }
+    }
+    gScale = 1;
     QDir().mkpath(folder + QStringLiteral("/icons"));
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         ok = save(menuIcon(size), folder, QStringLiteral("icons/fumikura-%1.png").arg(size)) && ok;
     return ok ? 0 : 1;
 }
