@@ -20,8 +20,9 @@ Form1::Form1(WindowSet& windows)
     // The title art starts 16 pixels above the client area; the window cuts off its edges. It is
     // decoded beside the start-up, while the main window is being built, and shown with the splash.
     Image1 = addPicture("Image1", QPixmap(), twips(0, -240, 8250, 6540));
-    titleArt_ =
-        std::async(std::launch::async, [] { return decodeArtwork(QStringLiteral("splash.jpg")); });
+    titleArt_ = std::async(std::launch::async, [ratio = artworkPixelRatio()] {
+        return decodeArtwork(QStringLiteral("splash.jpg"), ratio);
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

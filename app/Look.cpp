@@ -34,7 +34,7 @@ void installLook(QApplication& app) {
     // Edit boxes and editors have no font of their own: a proportional gothic that every Japanese
     // desktop reads comfortably.
     app.setFont(QFont(kGothicFont, 11));
-    app.setWindowIcon(QIcon(artwork(QStringLiteral("icon"))));
+    app.setWindowIcon(artworkIcon(QStringLiteral("icon")));
 
     // Qt's own texts (the OK of a message box, the edit boxes' context menus, the file dialog)
     // in Japanese, whatever the session's language.

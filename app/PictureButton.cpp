@@ -21,6 +21,9 @@ void PictureButton::paintEvent(QPaintEvent*) {
 
     painter.fillRect(area, palette().button());
     painter.save();
+    // The face is made for the screen's scale; on a screen of another (a second monitor) it is
+    // stretched or shrunk smoothly rather than pixel by pixel.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(area.adjusted(2, 2, -2, -2));
     const QSize faceSize = face_.deviceIndependentSize().toSize();
     QPoint origin((area.width() - faceSize.width()) / 2, (area.height() - faceSize.height()) / 2);

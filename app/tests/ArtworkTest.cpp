@@ -1,9 +1,11 @@
-// Every picture the windows show is compiled in, decoded, at the size its place is laid out for,
-// and pixel for pixel what the committed artwork holds.
+// Every picture the windows show is compiled in, decoded, at the size its place is laid out for
+// and again with twice the pixels for screens scaled to 200 %, pixel for pixel what the committed
+// artwork holds; the lookup gives the one made for the screen's device pixel ratio.
 
 #include "Look.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -34,17 +36,91 @@ TEST(Artwork, everyPictureHasItsLaidOutSizeAndTheCommittedPixels) {
         {"face-exit", "jpg", {90, 57}},
     };
     for (const auto& [name, extension, size] : pictures) {
-        const QImage shown = artwork(QLatin1String(name)).toImage();
-        EXPECT_EQ(shown.size(), size) << name;
-        QImage committed(QStringLiteral(FUMIKURA_ASSETS_DIR "/%1.%2").arg(name, extension));
-        ASSERT_FALSE(committed.isNull()) << name;
-        committed = committed.convertToFormat(shown.format());
-        EXPECT_EQ(shown, committed) << name;
+        for (const auto& [ratio, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}}) {
+            const QPixmap pixmap = artwork(QLatin1String(name), ratio);
+            const QImage shown = pixmap.toImage();
+            EXPECT_EQ(pixmap.devicePixelRatio(), ratio) << name << suffix;
+            EXPECT_EQ(shown.size(), size * ratio) << name << suffix;
+            EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(size)) << name << suffix;
+            QImage committed(
+                QStringLiteral(FUMIKURA_ASSETS_DIR "/%1%2.%3").arg(name, suffix, extension));
+            ASSERT_FALSE(committed.isNull()) << name << suffix;
+            committed = committed.convertToFormat(shown.format());
+            committed.setDevicePixelRatio(ratio);
+            EXPECT_EQ(shown, committed) << name << suffix;
+        }
     }
 }
 
-TEST(Artwork, titleArtIsDecodedAtItsSize) {
-    EXPECT_EQ(decodeArtwork(QStringLiteral("splash.jpg")).size(), QSize(550, 436));
+// The 2x picture is the same drawing as the 1x one: averaged down to 1x it differs from it only by
+// the detail that the 1x pixels cannot hold (a picture drawn elsewhere or at another scale differs
+// by far more).
+TEST(Artwork, twiceThePixelsShowTheSameDrawing) {
+    for (const char* name :
+         {"icon", "face-close-small", "face-kana", "face-send", "panel-manners", "panel-help",
+          "frame-selection", "banner-wizard", "banner-attach", "face-viewer"}) {
+        const QImage one = artwork(QLatin1String(name), 1)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage two = artwork(QLatin1String(name), 2)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(two.size(), one.size() * 2) << name;
+        double difference = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                int sum[4] = {};
+                for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                    const QRgb p = two.pixel(2 * x + d.x(), 2 * y + d.y());
+                    sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p), sum[3] += qAlpha(p);
+                }
+                const QRgb p = one.pixel(x, y);
+                difference += std::abs(sum[0] / 4 - qRed(p)) + std::abs(sum[1] / 4 - qGreen(p)) +
+                              std::abs(sum[2] / 4 - qBlue(p)) + std::abs(sum[3] / 4 - qAlpha(p));
+            }
+        }
+        EXPECT_LT(difference / (one.width() * one.height() * 4), 6.0) << name;
+    }
+}
+
+// At ratios between (150 %) and above (300 %) the 2x picture is scaled smoothly to the device
+// pixels of the ratio, so that nothing is stretched pixel by pixel on screen; at 1 and below the
+// 1x picture is shown as it is.
+TEST(Artwork, otherRatiosGetThePictureScaledToTheirPixels) {
+    const std::tuple<qreal, qreal, QSize> cases[] = {
+        {0.75, 1, {90, 54}},
+        {1.25, 1.25, {113, 68}},
+        {1.5, 1.5, {135, 81}},
+        {3, 3, {270, 162}},
+    };
+    for (const auto& [ratio, expectedRatio, pixels] : cases) {
+        const QPixmap face = artwork(QStringLiteral("face-send"), ratio);
+        EXPECT_EQ(face.devicePixelRatio(), expectedRatio) << ratio;
+        EXPECT_EQ(face.size(), pixels) << ratio;
+        EXPECT_EQ(face.deviceIndependentSize().toSize(), QSize(90, 54)) << ratio;
+    }
+}
+
+TEST(Artwork, theIconHoldsBothSizes) {
+    const QIcon icon = artworkIcon(QStringLiteral("icon"));
+    for (qreal ratio : {1.0, 2.0}) {
+        const QPixmap pixmap = icon.pixmap(QSize(31, 31), ratio);
+        EXPECT_EQ(pixmap.size(), QSize(31, 31) * ratio) << ratio;
+        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  artwork(QStringLiteral("icon"), ratio)
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << ratio;
+    }
+}
+
+TEST(Artwork, titleArtIsDecodedAtItsSizeForTheRatio) {
+    const std::tuple<qreal, QSize> cases[] = {{1, {550, 436}}, {2, {1100, 872}}, {1.5, {825, 654}}};
+    for (const auto& [ratio, pixels] : cases) {
+        const QImage art = decodeArtwork(QStringLiteral("splash.jpg"), ratio);
+        EXPECT_EQ(art.size(), pixels) << ratio;
+        EXPECT_EQ(art.devicePixelRatio(), ratio) << ratio;
+    }
 }
 
 TEST(Artwork, panelsAndIconAreTransparentWhereNothingIsDrawn) {
@@ -56,14 +132,17 @@ TEST(Artwork, panelsAndIconAreTransparentWhereNothingIsDrawn) {
         {"frame-selection", {233, 36}},
     };
     for (const auto& [name, point] : emptyPoints) {
-        const QImage image = artwork(QLatin1String(name)).toImage();
-        ASSERT_TRUE(image.hasAlphaChannel()) << name;
-        EXPECT_EQ(qAlpha(image.pixel(point)), 0) << name;
+        for (int ratio : {1, 2}) {
+            const QImage image = artwork(QLatin1String(name), ratio).toImage();
+            ASSERT_TRUE(image.hasAlphaChannel()) << name;
+            EXPECT_EQ(qAlpha(image.pixel(point * ratio)), 0) << name << ratio;
+        }
     }
 }
 
 TEST(Artwork, unknownNameIsALogicError) {
     EXPECT_THROW(artwork(QStringLiteral("no-such-picture")), std::logic_error);
+    EXPECT_THROW(artwork(QStringLiteral("no-such-picture"), 2), std::logic_error);
 }
 
 } // namespace
