@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollBar;
 
 namespace fumikura {
 
@@ -57,8 +58,24 @@ protected:
     // The frame's close box closes the window with the close verb.
     void closeEvent(QCloseEvent* event) override;
 
+    // A window larger than its screen's free area (the letter wizard at 200 % on a 1440-pixel
+    // screen) is shown as large as the area allows, with scroll bars that move its controls; the
+    // focus and the mouse wheel scroll it too. A window that fits is shown exactly as laid out.
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    void fitScreen();
+    void scrollTo(QPoint offset);
+    void ensureVisible(QWidget* widget);
+
     WindowSet& windows_;
+    QSize client_;
+    // How far the controls are scrolled up and left, and the bars that scroll them (none while
+    // the window fits its screen).
+    QPoint scrolled_;
+    QScrollBar* vertical_ = nullptr;
+    QScrollBar* horizontal_ = nullptr;
 };
 
 } // namespace fumikura
