@@ -81,7 +81,9 @@ QPixmap artwork(const QString& name) {
 QIcon artworkIcon(const QString& name) {
     QIcon icon;
     icon.addPixmap(artwork(name, 1));
-    icon.addPixmap(artwork(name, 2));
+    // The 2x picture only where a screen is scaled: at 100 % it is never read in.
+    if (artworkPixelRatio() > 1)
+        icon.addPixmap(artwork(name, 2));
     return icon;
 }
 

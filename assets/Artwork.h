@@ -24,8 +24,8 @@ qreal artworkPixelRatio();
 QPixmap artwork(const QString& name, qreal devicePixelRatio);
 QPixmap artwork(const QString& name);
 
-// The compiled-in picture `name` at 1× and 2× in one icon, from which the window system takes the
-// size it needs.
+// The compiled-in picture `name` as an icon: at 1×, and at 2× too where a screen is scaled
+// (artworkPixelRatio() above 1), from which the window system takes the size it needs.
 QIcon artworkIcon(const QString& name);
 
 // Compiled-in artwork kept compressed (the large title art, which is shown for a moment only),

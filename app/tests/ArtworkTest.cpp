@@ -101,17 +101,18 @@ TEST(Artwork, otherRatiosGetThePictureScaledToTheirPixels) {
     }
 }
 
-TEST(Artwork, theIconHoldsBothSizes) {
+// At 100 % the icon holds the 1x picture only, so that the 2x one is never read in (the windows at
+// 200 % are tested with the scaled screen).
+TEST(Artwork, theIconAtOneToOneHoldsThePictureDrawnForIt) {
+    ASSERT_EQ(artworkPixelRatio(), 1.0);
     const QIcon icon = artworkIcon(QStringLiteral("icon"));
-    for (qreal ratio : {1.0, 2.0}) {
-        const QPixmap pixmap = icon.pixmap(QSize(31, 31), ratio);
-        EXPECT_EQ(pixmap.size(), QSize(31, 31) * ratio) << ratio;
-        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                  artwork(QStringLiteral("icon"), ratio)
-                      .toImage()
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied))
-            << ratio;
-    }
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(31, 31)});
+    EXPECT_EQ(icon.pixmap(QSize(31, 31), 1.0)
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              artwork(QStringLiteral("icon"), 1)
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(Artwork, titleArtIsDecodedAtItsSizeForTheRatio) {

@@ -91,7 +91,11 @@ TEST_F(HiDpi, picturesAndIconAreTheTwiceSizedOnes) {
         EXPECT_EQ(label->pixmap().devicePixelRatio(), 2.0) << name;
         EXPECT_EQ(label->pixmap().size(), size * 2) << name;
     }
-    EXPECT_EQ(main->windowIcon().pixmap(QSize(31, 31), 2.0).size(), QSize(62, 62));
+    const QImage icon = main->windowIcon().pixmap(QSize(31, 31), 2.0).toImage();
+    EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              artwork(QStringLiteral("icon"), 2)
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // The wizard is 741 pixels tall at 100 %; the screen has 720 (1440 at 200 %). It fits the free
