@@ -13,7 +13,8 @@ constexpr qreal kLineSpacing = 1.1;      // from one baseline to the next, in em
 constexpr int kMinimumStretch = 75;      // narrower lettering is drawn smaller instead
 constexpr int kSmallestPixels = 6;
 
-// The part of `area` (in the picture's coordinates) where `picture` has drawn something.
+// The part of `area` (in the picture's coordinates) where `picture` has drawn something. The
+// windows show their pictures from the label's top-left corner.
 QRect drawnPart(const QLabel* picture, const QRect& area) {
     const QPixmap pixmap = picture->pixmap();
     if (pixmap.isNull() || !pixmap.hasAlphaChannel())
@@ -64,8 +65,10 @@ QRect Caption::freeArea() const {
     const QWidget* parent = parentWidget();
     if (!parent)
         return rect();
-    // What hides part of the box, in the caption's coordinates: the controls stacked above it, and
-    // where the window's colour does not cover them, the drawn parts of the pictures beneath.
+    // What hides part of the box, in the caption's coordinates: the controls stacked above it
+    // (hidden ones too, so that the lettering stays the same as they come and go), and where the
+    // caption does not paint the window's colour over them, the drawn parts of the pictures
+    // beneath.
     QList<QRect> hidden;
     const QObjectList stack = parent->children();
     const qsizetype own = stack.indexOf(this);
