@@ -108,7 +108,17 @@ QString sendWithSmtpComponent(const Mail& mail, Platform& platform, smtp::Transp
         .body = mail.body.toStdString(),
         .attachmentPath = mail.attachment.toStdString(),
     };
-    return QString::fromStdString(smtp::sendMail(message, transport));
+    const smtp::SendResult result = smtp::sendAndKeep(message, transport);
+    if (!result.warning.empty()) {
+        try {
+            onUiThread([&] {
+                platform.showMessage(QApplication::activeWindow(), fromUtf8(result.warning));
+            });
+        } catch (...) {
+            // The mail went all the same: its result must not become a failure.
+        }
+    }
+    return fromUtf8(result.error);
 }
 
 } // namespace fumikura

@@ -23,9 +23,11 @@ public:
     // when the server accepted the message, otherwise a Japanese description of the failure.
     // A server that wants a password gets it from the system keyring or, when none is kept there,
     // from platform.askPassword() (see account/AccountCredentials.h). `transport` gives the
-    // component's other settings. Call it on a thread other than the UI thread while the UI thread
-    // runs an event loop (as WindowSet::runBlocking does): the keyring and the dialog are used on
-    // the UI thread.
+    // component's other settings, among them where an accepted message and its recipients are
+    // kept (smtp::sendAndKeep()); what could not be kept is told with platform.showMessage(), and
+    // the answer stays the empty text. Call it on a thread other than the UI thread while the UI
+    // thread runs an event loop (as WindowSet::runBlocking does): the keyring and the dialog are
+    // used on the UI thread.
     virtual QString send(const Mail& mail, Platform& platform,
                          const smtp::Transport& transport) = 0;
 };

@@ -11,10 +11,12 @@
 #include "SendProgressDialog.h"
 #include "WebEngineLoader.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace fumikura {
 namespace {
@@ -37,6 +39,19 @@ QStringList qtNameFilters(const QString& windowsFilter) {
 }
 
 } // namespace
+
+QString sentFolder(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("/Mail/Sent");
+}
+
+QString recentAddressFile(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("/addresses.txt");
+}
+
+QString DesktopPlatform::dataFolder() const {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/fumikura");
+}
 
 DesktopPlatform::DesktopPlatform() = default;
 DesktopPlatform::~DesktopPlatform() = default;
@@ -105,6 +120,9 @@ QString DesktopPlatform::sendMail(const Mail& mail, const SendControl& control) 
     smtp::Transport transport;
     transport.progress = control.progress;
     transport.cancel = control.cancel;
+    const QString data = dataFolder();
+    transport.sentFolder = QFile::encodeName(fumikura::sentFolder(data)).toStdString();
+    transport.addressFile = QFile::encodeName(recentAddressFile(data)).toStdString();
     try {
         return loadMailSender(moduleFolders()).send(mail, *this, transport);
     } catch (const Failure& failure) {

@@ -11,6 +11,7 @@ namespace fumikura {
 struct AttachmentChoice;
 class Caption;
 class PictureButton;
+class RecipientCompleter;
 class RichTextBox;
 
 // The main compose window: recipient, subject and body, the row of picture buttons, and the tools
@@ -76,6 +77,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Offers the recipients sent to before in Text1 (RecipientCompleter).
+    void setUpRecipientCompletion();
+    RecipientCompleter* recipientCompleter_ = nullptr;
+
     AttachmentChoice attachment() const;
     // Removes the attachment here and from the attachment window's path box.
     void removeAttachment();

@@ -79,6 +79,8 @@ QString TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
         transport.caFile = caFile.toStdString();
         transport.progress = control.progress;
         transport.cancel = control.cancel;
+        transport.sentFolder = QFile::encodeName(sentFolder(dataFolder())).toStdString();
+        transport.addressFile = QFile::encodeName(recentAddressFile(dataFolder())).toStdString();
         // The mail module of the build tree, as the program loads it from its own folder.
         try {
             return loadMailSender({QStringLiteral(FUMIKURA_MAIL_MODULE_DIR)})
