@@ -96,7 +96,8 @@ void AccountCredentials::refused(const smtp::Account& account) {
     onUiThread([&] { store_.remove(keyringKey(account)); });
 }
 
-QString sendWithSmtpComponent(const Mail& mail, Platform& platform, smtp::Transport transport) {
+MailSender::Result sendWithSmtpComponent(const Mail& mail, Platform& platform,
+                                         smtp::Transport transport) {
     const PasswordStore store;
     AccountCredentials credentials(platform, store);
     transport.credentials = &credentials;
@@ -109,16 +110,7 @@ QString sendWithSmtpComponent(const Mail& mail, Platform& platform, smtp::Transp
         .attachmentPath = mail.attachment.toStdString(),
     };
     const smtp::SendResult result = smtp::sendAndKeep(message, transport);
-    if (!result.warning.empty()) {
-        try {
-            onUiThread([&] {
-                platform.showMessage(QApplication::activeWindow(), fromUtf8(result.warning));
-            });
-        } catch (...) {
-            // The mail went all the same: its result must not become a failure.
-        }
-    }
-    return fromUtf8(result.error);
+    return {fromUtf8(result.error), fromUtf8(result.warning)};
 }
 
 } // namespace fumikura

@@ -124,7 +124,11 @@ QString DesktopPlatform::sendMail(const Mail& mail, const SendControl& control) 
     transport.sentFolder = QFile::encodeName(fumikura::sentFolder(data)).toStdString();
     transport.addressFile = QFile::encodeName(recentAddressFile(data)).toStdString();
     try {
-        return loadMailSender(moduleFolders()).send(mail, *this, transport);
+        const MailSender::Result result =
+            loadMailSender(moduleFolders()).send(mail, *this, transport);
+        if (!result.notKept.isEmpty() && control.notKept)
+            control.notKept(result.notKept);
+        return result.error;
     } catch (const Failure& failure) {
         return failure.message();
     }

@@ -36,6 +36,9 @@ struct SendControl {
     std::function<void(const smtp::Progress&)> progress;
     // Set, from any thread, to take the mail back before all of it has gone; nullptr for none.
     const std::atomic<bool>* cancel = nullptr;
+    // Told on the sending thread, after the server accepted the mail, what of it could not be
+    // kept (its copy, its recipients), as a Japanese text to show the user; may be empty.
+    std::function<void(const QString&)> notKept;
 };
 
 // What the progress window of a send shows.
@@ -132,8 +135,8 @@ public:
     // password dialog). Blocks until the server has answered or given up; safe to call from any
     // thread. `control.progress` is told on the calling thread how far the send has got.
     // A message the server took is kept in the Maildir sentFolder(dataFolder()) and its
-    // recipients at the top of recentAddressFile(dataFolder()); what cannot be kept is told with
-    // showMessage() (the result stays the empty text: the mail went).
+    // recipients at the top of recentAddressFile(dataFolder()); what cannot be kept is told to
+    // `control.notKept` (the result stays the empty text: the mail went).
     virtual QString sendMail(const Mail& mail, const SendControl& control) = 0;
 
     // Shows the progress window of a send, modal over `parent`, with `view`, until the returned

@@ -150,16 +150,19 @@ TEST(RecipientCompletion, aCopyThatCannotBeKeptIsToldButTheSendStands) {
     main.setAttachmentPath(attached);
     send(main, QStringLiteral("hanako@example.jp"));
 
+    // The send stands: the notice says it went, and the file is no longer chosen.
     EXPECT_EQ(server.messages().size(), 1);
+    ASSERT_EQ(platform.notices.size(), 1);
+    EXPECT_TRUE(platform.notices[0].text.contains(QStringLiteral("hanako@example.jp")));
+    EXPECT_EQ(main.attachmentPath(), QString());
+    // What could not be kept is told after the send's handler has returned, over the window.
+    EXPECT_TRUE(platform.messages.isEmpty());
+    QCoreApplication::processEvents();
     ASSERT_EQ(platform.messages.size(), 1);
     const QString& told = platform.messages[0];
     EXPECT_TRUE(told.startsWith(QStringLiteral("メールは送信しましたが、その控えを保存できません")))
         << told.toStdString();
     EXPECT_TRUE(told.contains(platform.dataFolder() + "/Mail")) << told.toStdString();
-    // The send stands: the notice says it went, and the file is no longer chosen.
-    ASSERT_EQ(platform.notices.size(), 1);
-    EXPECT_TRUE(platform.notices[0].text.contains(QStringLiteral("hanako@example.jp")));
-    EXPECT_EQ(main.attachmentPath(), QString());
     // The recipient is remembered all the same.
     EXPECT_EQ(offered(main, {}, QStringLiteral("hana")),
               QStringList{QStringLiteral("hanako@example.jp")});

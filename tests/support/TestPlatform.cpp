@@ -83,8 +83,12 @@ QString TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
         transport.addressFile = QFile::encodeName(recentAddressFile(dataFolder())).toStdString();
         // The mail module of the build tree, as the program loads it from its own folder.
         try {
-            return loadMailSender({QStringLiteral(FUMIKURA_MAIL_MODULE_DIR)})
-                .send(mail, *this, transport);
+            const MailSender::Result result =
+                loadMailSender({QStringLiteral(FUMIKURA_MAIL_MODULE_DIR)})
+                    .send(mail, *this, transport);
+            if (!result.notKept.isEmpty() && control.notKept)
+                control.notKept(result.notKept);
+            return result.error;
         } catch (const Failure& failure) {
             return failure.message();
         }
