@@ -151,7 +151,8 @@ struct SendResult {
 // recipient's TAB adds nothing to the message, which always gets its own unique Message-ID),
 // Attachment.h and MimeBuilder.h (the message), Delivery.h (the sign-in across connections),
 // CurlSession.h (one connection, and the TLS rule), Conversation.h (the steps and the waits),
-// FailureTexts.h (the texts of a failed send).
+// FailureTexts.h (the texts of a failed send); for sendAndKeep(), SentCopy.h (the Maildir copy)
+// and RecentAddresses.h (the recipients sent to).
 std::string sendMail(const Message& message, const Transport& transport = {});
 
 // Sends as sendMail() does and, once the server has accepted the message, keeps what the
