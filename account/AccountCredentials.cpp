@@ -96,7 +96,8 @@ void AccountCredentials::refused(const smtp::Account& account) {
     onUiThread([&] { store_.remove(keyringKey(account)); });
 }
 
-QString sendWithSmtpComponent(const Mail& mail, Platform& platform, smtp::Transport transport) {
+MailSender::Result sendWithSmtpComponent(const Mail& mail, Platform& platform,
+                                         smtp::Transport transport) {
     const PasswordStore store;
     AccountCredentials credentials(platform, store);
     transport.credentials = &credentials;
@@ -108,7 +109,8 @@ QString sendWithSmtpComponent(const Mail& mail, Platform& platform, smtp::Transp
         .body = mail.body.toStdString(),
         .attachmentPath = mail.attachment.toStdString(),
     };
-    return QString::fromStdString(smtp::sendMail(message, transport));
+    const smtp::SendResult result = smtp::sendAndKeep(message, transport);
+    return {fromUtf8(result.error), fromUtf8(result.warning)};
 }
 
 } // namespace fumikura

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MailSender.h"
 #include "PasswordStore.h"
 #include "SendMail.h"
 
@@ -45,7 +46,10 @@ private:
 // Hands `mail` to the SMTP sending component, as Unicode: the component encodes every text as the
 // message needs it. A server that wants a password gets it from AccountCredentials over
 // `platform`; `transport` gives the component's other settings. This is what the mail module's
-// MailSender::send() does (see MailSender.h for the threads it needs).
-QString sendWithSmtpComponent(const Mail& mail, Platform& platform, smtp::Transport transport);
+// MailSender::send() does (see MailSender.h for the threads it needs). A message the server
+// accepted is kept as `transport` asks (smtp::sendAndKeep()); what could not be kept comes back
+// in Result::notKept.
+MailSender::Result sendWithSmtpComponent(const Mail& mail, Platform& platform,
+                                         smtp::Transport transport);
 
 } // namespace fumikura

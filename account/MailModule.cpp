@@ -12,7 +12,7 @@ namespace {
 
 class SmtpMailSender final : public MailSender {
 public:
-    QString send(const Mail& mail, Platform& platform, const smtp::Transport& transport) override {
+    Result send(const Mail& mail, Platform& platform, const smtp::Transport& transport) override {
         return sendWithSmtpComponent(mail, platform, transport);
     }
 };

@@ -19,15 +19,23 @@ class MailSender {
 public:
     virtual ~MailSender() = default;
 
-    // Hands `mail` to the sending component, as Unicode, and returns its answer: the empty text
-    // when the server accepted the message, otherwise a Japanese description of the failure.
-    // A server that wants a password gets it from the system keyring or, when none is kept there,
+    // What a send tells.
+    struct Result {
+        // The empty text when the server accepted the message, otherwise a Japanese description
+        // of the failure.
+        QString error;
+        // After an accepted message: what of it could not be kept (smtp::SendResult::warning).
+        QString notKept;
+    };
+
+    // Hands `mail` to the sending component, as Unicode, and returns its answer (Result). A
+    // server that wants a password gets it from the system keyring or, when none is kept there,
     // from platform.askPassword() (see account/AccountCredentials.h). `transport` gives the
-    // component's other settings. Call it on a thread other than the UI thread while the UI thread
+    // component's other settings, among them where an accepted message and its recipients are
+    // kept (smtp::sendAndKeep()). Call it on a thread other than the UI thread while the UI thread
     // runs an event loop (as WindowSet::runBlocking does): the keyring and the dialog are used on
     // the UI thread.
-    virtual QString send(const Mail& mail, Platform& platform,
-                         const smtp::Transport& transport) = 0;
+    virtual Result send(const Mail& mail, Platform& platform, const smtp::Transport& transport) = 0;
 };
 
 // The file name of the mail module, and the name of its entry point: a C function without

@@ -11,6 +11,7 @@
 #include "SendProgressDialog.h"
 #include "WebEngineLoader.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -39,16 +40,28 @@ QStringList qtNameFilters(const QString& windowsFilter) {
 
 } // namespace
 
+QString sentFolder(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("/Mail/Sent");
+}
+
+QString recentAddressFile(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("/addresses.txt");
+}
+
+QString DesktopPlatform::dataFolder() const {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/fumikura");
+}
+
+QString Platform::draftsFolder() const {
+    return dataFolder() + QStringLiteral("/Drafts");
+}
+
 DesktopPlatform::DesktopPlatform() = default;
 DesktopPlatform::~DesktopPlatform() = default;
 
 DrivePaths DesktopPlatform::drivePaths() const {
     return DrivePaths::forUser();
-}
-
-QString DesktopPlatform::draftsFolder() const {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/fumikura/Drafts");
 }
 
 QDateTime DesktopPlatform::now() const {
@@ -111,8 +124,15 @@ QString DesktopPlatform::sendMail(const Mail& mail, const SendControl& control) 
     smtp::Transport transport;
     transport.progress = control.progress;
     transport.cancel = control.cancel;
+    const QString data = dataFolder();
+    transport.sentFolder = QFile::encodeName(fumikura::sentFolder(data)).toStdString();
+    transport.addressFile = QFile::encodeName(recentAddressFile(data)).toStdString();
     try {
-        return loadMailSender(moduleFolders()).send(mail, *this, transport);
+        const MailSender::Result result =
+            loadMailSender(moduleFolders()).send(mail, *this, transport);
+        if (!result.notKept.isEmpty() && control.notKept)
+            control.notKept(result.notKept);
+        return result.error;
     } catch (const Failure& failure) {
         return failure.message();
     }

@@ -36,6 +36,9 @@ struct SendControl {
     std::function<void(const smtp::Progress&)> progress;
     // Set, from any thread, to take the mail back before all of it has gone; nullptr for none.
     const std::atomic<bool>* cancel = nullptr;
+    // Told on the sending thread, after the server accepted the mail, what of it could not be
+    // kept (its copy, its recipients), as a Japanese text to show the user; may be empty.
+    std::function<void(const QString&)> notKept;
 };
 
 // What the progress window of a send shows.
@@ -81,8 +84,14 @@ public:
     // Where "C:\" lives.
     virtual DrivePaths drivePaths() const = 0;
 
-    // The folder that holds the draft of the unsent letter (made when first written).
-    virtual QString draftsFolder() const = 0;
+    // The program's own folder in the user's data directory ("fumikura" under $XDG_DATA_HOME,
+    // by default ~/.local/share/fumikura), which holds the sent copies (Mail/Sent) and the
+    // recipients sent to (addresses.txt); it may not exist yet.
+    virtual QString dataFolder() const = 0;
+
+    // The folder that holds the draft of the unsent letter: Drafts in dataFolder() (made when
+    // first written).
+    QString draftsFolder() const;
 
     // The current local date and time.
     virtual QDateTime now() const = 0;
@@ -129,6 +138,9 @@ public:
     // "送信を取り消しました" when the user took the mail back (through `control.cancel` or the
     // password dialog). Blocks until the server has answered or given up; safe to call from any
     // thread. `control.progress` is told on the calling thread how far the send has got.
+    // A message the server took is kept in the Maildir sentFolder(dataFolder()) and its
+    // recipients at the top of recentAddressFile(dataFolder()); what cannot be kept is told to
+    // `control.notKept` (the result stays the empty text: the mail went).
     virtual QString sendMail(const Mail& mail, const SendControl& control) = 0;
 
     // Shows the progress window of a send, modal over `parent`, with `view`, until the returned
@@ -152,6 +164,12 @@ public:
                                                       const PasswordQuestion& question) = 0;
 };
 
+// The Maildir that keeps a copy of every sent message: Mail/Sent in the data folder.
+QString sentFolder(const QString& dataFolder);
+// The recipients sent to, most recent first: addresses.txt in the data folder (UTF-8, one a line;
+// see smtp/RecentAddresses.h).
+QString recentAddressFile(const QString& dataFolder);
+
 // The platform of the running program: the user's data directory, the local clock, Qt's message
 // boxes and the SMTP sending component in the mail module (MailSender.h).
 class DesktopPlatform : public Platform {
@@ -159,8 +177,8 @@ public:
     DesktopPlatform();
     ~DesktopPlatform() override;
     DrivePaths drivePaths() const override;
-    // fumikura/Drafts under the user's data directory ($XDG_DATA_HOME, by default ~/.local/share).
-    QString draftsFolder() const override;
+    // QStandardPaths' GenericDataLocation and "fumikura".
+    QString dataFolder() const override;
     QDateTime now() const override;
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;

@@ -19,7 +19,8 @@
 //   single spaces always does.
 // - GMime reads back exactly the fields: the subject and display name as given (control
 //   characters as spaces, bytes that are not UTF-8 as U+FFFD; see trimmed() and check() for
-//   where GMime's reading differs), the sender and every recipient, the Message-ID, the body (line
+//   where GMime's reading differs), the sender and every recipient with its display name (names
+//   come from the recipient text, "name <address>"), the Message-ID, the body (line
 //   breaks as CR LF, nothing added or lost at its end), the attachment's bytes, its file name from
 //   both Content-Type's name (see nameParameter()) and Content-Disposition's filename, and its
 //   content type (application/octet-stream for one that is not type/subtype or does not fit on a
@@ -565,7 +566,9 @@ void check(const MessageFields& fields) {
     // compared as written only.
     std::vector<std::string> written;
     const std::string toField = rawField(message, "To");
-    for (std::size_t pos = 0; pos < toField.size();) {
+    const bool named = std::any_of(fields.toNames.begin(), fields.toNames.end(),
+                                   [](const std::string& name) { return !name.empty(); });
+    for (std::size_t pos = 0; !named && pos < toField.size();) {
         const std::size_t end = std::min(toField.find(' ', pos), toField.size());
         std::string address = unquoted(toField.substr(pos, end - pos));
         if (!address.empty() && address.back() == ',')
@@ -573,13 +576,16 @@ void check(const MessageFields& fields) {
         written.push_back(address);
         pos = end + 1;
     }
-    FUZZ_CHECK(written == fields.to, "To written as " + escaped(toField));
+    FUZZ_CHECK(named || written == fields.to, "To written as " + escaped(toField));
     const auto to = mailboxes(g_mime_message_get_to(mail));
     FUZZ_CHECK(to.size() == fields.to.size(), "recipients " + std::to_string(to.size()));
     for (std::size_t i = 0; i < to.size(); ++i) {
-        FUZZ_CHECK(to[i].first.empty() &&
+        const std::string name = i < fields.toNames.size() ? fields.toNames[i] : std::string();
+        FUZZ_CHECK(trimmed(to[i].first) == trimmed(shown(name)) &&
                        (unquoted(to[i].second) == fields.to[i] || hasPunycode(fields.to[i])),
-                   "recipient " + fields.to[i] + " came back as " + escaped(to[i].second));
+                   "recipient " + escaped(name) + " <" + fields.to[i] + "> came back as " +
+                       escaped(to[i].first) + " <" + escaped(to[i].second) + ">\nmessage:\n" +
+                       escaped(message.substr(0, 3000)));
     }
     FUZZ_CHECK(internet_address_list_length(g_mime_message_get_cc(mail)) == 0 &&
                    internet_address_list_length(g_mime_message_get_bcc(mail)) == 0 &&
@@ -632,9 +638,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fields.subject = std::string(parts[0]);
     fields.body = parts.size() > 1 ? std::string(parts[1]) : std::string();
     const std::string_view recipients = parts.size() > 2 ? parts[2] : std::string_view();
-    if (const Outcome<RecipientList> list = parseRecipients(recipients))
+    if (const Outcome<RecipientList> list = parseRecipients(recipients)) {
         fields.to = list->addresses;
-    else
+        fields.toNames = list->displayNames;
+    } else
         fields.to = {"hanako@example.jp"};
     const std::string_view sender = parts.size() > 3 ? parts[3] : std::string_view();
     if (const Outcome<Mailbox> mailbox = parseSender(sender))

@@ -6,9 +6,12 @@
 // - An accepted recipient list holds addresses that addressProblem() accepts: printable ASCII
 //   with an "@", no CR, LF, NUL or other control, no space, comma, semicolon or angle bracket,
 //   nothing that could end an SMTP command or a header line or start another one.
-// - The addresses are exactly the distinct (without regard to letter case) pieces of the text
-//   before the first TAB, cut at the separators, in order; parsing fails exactly when there is
-//   no piece or a piece is refused.
+// - For a text without "<" and double quotes before the first TAB: the addresses are exactly the
+//   distinct (without regard to letter case) pieces of that text, cut at the separators, in order,
+//   none with a display name; parsing fails exactly when there is no piece or a piece is refused.
+// - Display names ("name <address>") are well-formed UTF-8 without control characters, one for
+//   each address; each name and address, written back as the recipient box's entry
+//   (recipientEntry()), parses back to the same name and address.
 // - What follows the first TAB comes back as it was and adds no address.
 // - The addresses joined by ", " parse back to the same list with no extra header text.
 // - A failure text is well-formed UTF-8 without control characters: it is shown to the user, so
@@ -17,6 +20,7 @@
 //   control characters.
 
 #include "FuzzCheck.h"
+#include "RecentAddresses.h"
 #include "Recipients.h"
 #include "Utf8.h"
 
@@ -94,10 +98,34 @@ bool isCleanText(std::string_view text) {
     });
 }
 
+// The properties of any accepted list, with or without display names.
+void checkNamedRecipients(std::string_view text, const RecipientList& list) {
+    FUZZ_CHECK(list.displayNames.size() == list.addresses.size(), "text " + escaped(text));
+    for (std::size_t i = 0; i < list.addresses.size(); ++i) {
+        FUZZ_CHECK(isSafeAddress(list.addresses[i]), "address " + escaped(list.addresses[i]));
+        FUZZ_CHECK(isCleanText(list.displayNames[i]),
+                   "display name " + escaped(list.displayNames[i]) + " from " + escaped(text));
+        const std::string entry = recipientEntry(list.displayNames[i], list.addresses[i]);
+        const Outcome<RecipientList> again = parseRecipients(entry);
+        FUZZ_CHECK(again.ok() && again->addresses == std::vector{list.addresses[i]} &&
+                       again->displayNames == std::vector{list.displayNames[i]},
+                   "entry " + escaped(entry) + " did not parse back");
+    }
+}
+
 void checkRecipients(std::string_view text) {
     const Outcome<RecipientList> parsed = parseRecipients(text);
     const std::size_t tab = text.find('\t');
     const std::string_view boxes = text.substr(0, tab);
+    if (parsed.ok())
+        checkNamedRecipients(text, parsed.value());
+    if (boxes.find_first_of("<\"") != std::string_view::npos) {
+        if (!parsed.ok()) {
+            FUZZ_CHECK(!parsed.error().empty() && isCleanText(parsed.error()),
+                       "failure text " + escaped(parsed.error()));
+        }
+        return;
+    }
 
     // The reference: the distinct pieces, the first refused one failing the whole text.
     std::vector<std::string> expected;

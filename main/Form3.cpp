@@ -13,6 +13,7 @@
 #include "PictureButton.h"
 #include "Platform.h"
 #include "ReadingConverter.h"
+#include "RecipientCompleter.h"
 #include "RichTextBox.h"
 #include "SendTexts.h"
 #include "SendWatch.h"
@@ -109,6 +110,7 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
     RichTextBox1->setTabChangesFocus(true);
     RichTextBox2->setTabChangesFocus(true);
     Text1->setFocus();
+    setUpRecipientCompletion();
 
     on(Command1, &PictureButton::clicked, [this] { Command1_Click(); });
     on(Command3, &PictureButton::clicked, [this] { Command3_Click(); });
@@ -183,14 +185,20 @@ void Form3::Command1_Click() {
             result->isEmpty() ? sentNotice(Text1->text(), mail.attachment) : cancelledNotice();
         resumeNext([&] { windows().platform().notify(notice.title, notice.text); });
         // The file went with this mail; it must not go with the next one to someone else.
-        if (result->isEmpty())
+        if (result->isEmpty()) {
             removeAttachment();
-        if (result->isEmpty())
+            recipientCompleter_->refresh(); // the send has added its recipients
             drafts_->sent();
+        }
     } else {
         resumeNext(
             [&] { windows().platform().showMessage(this, QStringLiteral("エラー") + *result); });
     }
+}
+
+void Form3::setUpRecipientCompletion() {
+    recipientCompleter_ =
+        new RecipientCompleter(Text1, recentAddressFile(windows().platform().dataFolder()));
 }
 
 void Form3::Command3_Click() {

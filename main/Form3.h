@@ -13,6 +13,7 @@ class Caption;
 class DraftKeeper;
 struct Draft;
 class PictureButton;
+class RecipientCompleter;
 class RichTextBox;
 
 // The main compose window: recipient, subject and body, the row of picture buttons, and the tools
@@ -80,6 +81,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Offers the recipients sent to before in Text1 (RecipientCompleter).
+    void setUpRecipientCompletion();
+    RecipientCompleter* recipientCompleter_ = nullptr;
+
     AttachmentChoice attachment() const;
     // Removes the attachment here and from the attachment window's path box.
     void removeAttachment();

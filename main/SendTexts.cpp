@@ -10,14 +10,49 @@ namespace fumikura {
 
 namespace {
 
-// The separators the sending component takes between addresses (smtp/Recipients.h).
-const QRegularExpression kSeparators(QStringLiteral("[,;\\s，、；\u3000]+"));
+// The separators the sending component takes between addresses (smtp/Recipients.h): white space
+// parts addresses given on their own, commas and semicolons part every recipient.
+const QRegularExpression kSpaces(QStringLiteral("[\\s\u3000]+"));
 constexpr qsizetype kNamedRecipients = 3;
+
+bool isRecipientSeparator(QChar c) {
+    return c == u',' || c == u';' || c == u'，' || c == u'、' || c == u'；';
+}
+
+// The recipients as the recipient box gives them: "山田花子 <hanako@example.jp>" (a name, in
+// double quotes or not, before an address in angle brackets) is one recipient.
+QStringList recipientsOf(const QString& text) {
+    QStringList pieces;
+    QString piece;
+    bool quoted = false, bracketed = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text.at(i) : QChar(u',');
+        if (c == u'"' && !bracketed)
+            quoted = !quoted;
+        else if (c == u'<' && !quoted)
+            bracketed = true;
+        const bool closes = c == u'>' && !quoted && bracketed;
+        if (closes)
+            bracketed = false;
+        const bool ends = i == text.size() || (isRecipientSeparator(c) && !quoted && !bracketed);
+        if (!ends)
+            piece += c;
+        if (!ends && !closes)
+            continue;
+        // A name and its address are one recipient; addresses on their own are parted by spaces.
+        if (closes)
+            pieces.append(piece.split(kSpaces, Qt::SkipEmptyParts).join(u' '));
+        else
+            pieces.append(piece.split(kSpaces, Qt::SkipEmptyParts));
+        piece.clear();
+    }
+    return pieces;
+}
 
 } // namespace
 
 Notice sentNotice(const QString& recipientText, const QString& attachmentPath) {
-    const QStringList recipients = recipientText.split(kSeparators, Qt::SkipEmptyParts);
+    const QStringList recipients = recipientsOf(recipientText);
     QString named = recipients.mid(0, kNamedRecipients).join(QStringLiteral("、"));
     if (recipients.size() > kNamedRecipients)
         named += QStringLiteral(" ほか%1件").arg(recipients.size() - kNamedRecipients);

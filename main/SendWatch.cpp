@@ -3,6 +3,10 @@
 #include "SendTexts.h"
 #include "WindowSet.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
 namespace fumikura {
 
 SendWatch::SendWatch(WindowSet& windows, QWidget* parent) : windows_(windows), parent_(parent) {
@@ -18,10 +22,24 @@ SendWatch::SendWatch(WindowSet& windows, QWidget* parent) : windows_(windows), p
 
 SendWatch::~SendWatch() {
     windows_.setBusyAnswer({});
+    const std::lock_guard lock(mutex_);
+    if (notKept_.isEmpty())
+        return;
+    // Shown once the handler has returned: the mail went, and the user learns that first.
+    QMetaObject::invokeMethod(
+        qApp,
+        [&platform = windows_.platform(), parent = QPointer<QWidget>(parent_), text = notKept_] {
+            platform.showMessage(parent, text);
+        },
+        Qt::QueuedConnection);
 }
 
 SendControl SendWatch::control() {
-    return {[this](const smtp::Progress& progress) { report(progress); }, &cancel_};
+    return {[this](const smtp::Progress& progress) { report(progress); }, &cancel_,
+            [this](const QString& text) {
+                const std::lock_guard lock(mutex_);
+                notKept_ = text;
+            }};
 }
 
 void SendWatch::report(const smtp::Progress& progress) {

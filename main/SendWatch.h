@@ -25,7 +25,9 @@ class WindowSet;
 // component looks at, until the component has said that the whole message has gone (stage
 // Waiting): from then on the mail can no longer be taken back, and the press is ignored. While the
 // watch lives, clicks into the program's windows and their close boxes bring the progress window
-// to the front.
+// to the front. What the send could not keep of an accepted mail (SendControl::notKept) is shown
+// with Platform::showMessage() once the handler that sent has returned, after the progress window
+// has gone and the mail's notice has been given.
 class SendWatch : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +56,7 @@ private:
     std::mutex mutex_;
     std::optional<smtp::Progress> latest_; // the last report; guarded by mutex_
     bool posted_ = false;                  // a showLatest() is queued; guarded by mutex_
+    QString notKept_;                      // guarded by mutex_
 
     std::optional<smtp::Progress> shown_; // the report the window shows
 };

@@ -360,8 +360,20 @@ Outcome<BuiltMessage> buildMessage(const MessageFields& fields) {
     head += crlf;
 
     std::vector<std::string> to;
-    for (std::size_t i = 0; i < fields.to.size(); ++i)
-        to.push_back(headerAddress(fields.to[i]) + (i + 1 < fields.to.size() ? "," : ""));
+    for (std::size_t i = 0; i < fields.to.size(); ++i) {
+        const std::string address = headerAddress(fields.to[i]);
+        const std::string comma = i + 1 < fields.to.size() ? "," : "";
+        // A name's first word starts the field or, after a fold, a line of its own.
+        std::vector<std::string> name;
+        if (i < fields.toNames.size())
+            name = phraseTokens(fields.toNames[i], to.empty() ? std::size("To: ") - 1 : 1);
+        if (name.empty()) {
+            to.push_back(address + comma);
+        } else {
+            to.insert(to.end(), name.begin(), name.end());
+            to.push_back("<" + address + ">" + comma);
+        }
+    }
     head += foldField("To", to);
     head += crlf;
 

@@ -32,8 +32,11 @@ std::string formatDate(const MailDate& date);
 struct MessageFields {
     Mailbox from;
     std::vector<std::string> to; // envelope addresses, also shown in To
-    std::string subject;         // UTF-8, one line
-    std::string body;            // UTF-8, lines ended by LF, CR LF or CR
+    // The display names of `to`, by position, shown in To before their addresses; empty or
+    // missing for none.
+    std::vector<std::string> toNames;
+    std::string subject; // UTF-8, one line
+    std::string body;    // UTF-8, lines ended by LF, CR LF or CR
     std::optional<Attachment> attachment;
     MailDate date;
     std::string messageId; // "left@domain", without the angle brackets
@@ -86,6 +89,8 @@ private:
 //   fields of the body. Nothing else, and nothing any field's text can add to: control characters
 //   in the subject and display name become spaces, and addresses and the Message-ID are checked
 //   (an address that addressProblem() refuses, or a malformed Message-ID, fails the build).
+// - To lists each address, after its display name when it has one ("name <address>", the name
+//   as From's).
 // - A Subject of ASCII as it is, folded only at single spaces, unless readers would decode part
 //   of it as an encoded-word or it cannot be folded so (unstructuredField()); any other Subject
 //   and a non-ASCII display name as RFC 2047 encoded-words in UTF-8, "B" where no word but the

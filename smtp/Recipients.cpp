@@ -45,6 +45,42 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A separator that only parts words: white space, not a comma or a semicolon.
+bool isSpaceSeparator(std::string_view separator) {
+    return separator == "\xE3\x80\x80" ||
+           (separator.size() == 1 && separator[0] != ',' && separator[0] != ';');
+}
+
+bool hasControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// A word of the recipient text: a name's word, or an address on its own.
+struct Word {
+    std::string text;
+    bool quoted = false; // in double quotes: always part of a name
+};
+
+// The quoted string that starts at `pos` ("…", with \" and \\ inside), without its quotes;
+// nothing when it is not closed. Moves `pos` past it.
+std::optional<Word> quotedWord(std::string_view text, std::size_t& pos) {
+    Word word{{}, true};
+    for (std::size_t i = pos + 1; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            word.text += text[++i];
+        } else if (text[i] == '"') {
+            pos = i + 1;
+            return word;
+        } else {
+            word.text += text[i];
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::string> addressProblem(std::string_view address) {
@@ -94,27 +130,96 @@ Outcome<RecipientList> parseRecipients(std::string_view text) {
         list.extraHeaderText = std::string(text.substr(tab + 1));
 
     std::vector<std::string> seen;
+    const auto add = [&](std::string_view address, std::string name) -> std::optional<std::string> {
+        if (const auto problem = addressProblem(address))
+            return "宛先" + utf8::quoted(address) + "は" + *problem + "宛先を確かめてください。";
+        std::string key = asciiLowered(address);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            return std::nullopt;
+        seen.push_back(std::move(key));
+        list.addresses.emplace_back(address);
+        list.displayNames.push_back(std::move(name));
+        return std::nullopt;
+    };
+
+    // The words since the last address, which name the next "<address>" or are addresses
+    // themselves.
+    std::vector<Word> words;
+    // Words up to the last one that is an address on its own are addresses; the others name
+    // `address`, or, with no address to name, are addresses too (and are refused as such).
+    const auto place = [&](std::optional<std::string_view> address) -> std::optional<std::string> {
+        std::size_t named = 0;
+        if (address) {
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                if (!words[i].quoted && !addressProblem(words[i].text))
+                    named = i + 1;
+            }
+        } else {
+            named = words.size();
+        }
+        for (std::size_t i = 0; i < named; ++i) {
+            if (auto problem = add(words[i].text, {}))
+                return problem;
+        }
+        if (address) {
+            std::string name;
+            for (std::size_t i = named; i < words.size(); ++i)
+                name += (i == named ? "" : " ") + words[i].text;
+            name = std::string(trimmed(name));
+            if (hasControl(name)) {
+                return "宛先" + utf8::quoted(std::string(*address)) +
+                       "の名前に制御文字が含まれているため使えません。宛先を確かめてください。";
+            }
+            if (auto problem = add(*address, utf8::sanitized(name)))
+                return problem;
+        }
+        words.clear();
+        return std::nullopt;
+    };
+
     std::size_t pos = 0;
     while (pos < boxes.size()) {
         if (const std::size_t separator = separatorAt(boxes, pos); separator > 0) {
+            // A comma or a semicolon ends a recipient: a name never reaches across it.
+            if (!isSpaceSeparator(boxes.substr(pos, separator))) {
+                if (auto problem = place(std::nullopt))
+                    return Outcome<RecipientList>::failure(*problem);
+            }
             pos += separator;
             continue;
         }
-        std::size_t end = pos;
-        while (end < boxes.size() && separatorAt(boxes, end) == 0)
-            ++end;
-        const std::string_view address = boxes.substr(pos, end - pos);
-        pos = end;
-        if (const auto problem = addressProblem(address)) {
-            return Outcome<RecipientList>::failure("宛先" + utf8::quoted(address) + "は" +
-                                                   *problem + "宛先を確かめてください。");
-        }
-        std::string key = asciiLowered(address);
-        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+        if (boxes[pos] == '"') {
+            std::optional<Word> quoted = quotedWord(boxes, pos);
+            if (!quoted) {
+                return Outcome<RecipientList>::failure(
+                    "宛先の「\"」が閉じていません。名前を「\"」で囲むときは、前後の「\"」を"
+                    "そろえてください。");
+            }
+            words.push_back(std::move(*quoted));
             continue;
-        seen.push_back(std::move(key));
-        list.addresses.emplace_back(address);
+        }
+        if (boxes[pos] == '<') {
+            const std::size_t close = boxes.find('>', pos + 1);
+            if (close == std::string_view::npos) {
+                return Outcome<RecipientList>::failure(
+                    "宛先の「<」に対応する「>」がありません。「名前 <アドレス>」の形で入力して"
+                    "ください。");
+            }
+            const std::string_view address = trimmed(boxes.substr(pos + 1, close - pos - 1));
+            pos = close + 1;
+            if (auto problem = place(address))
+                return Outcome<RecipientList>::failure(*problem);
+            continue;
+        }
+        std::size_t end = pos;
+        while (end < boxes.size() && separatorAt(boxes, end) == 0 && boxes[end] != '"' &&
+               boxes[end] != '<')
+            ++end;
+        words.push_back(Word{std::string(boxes.substr(pos, end - pos)), false});
+        pos = end;
     }
+    if (auto problem = place(std::nullopt))
+        return Outcome<RecipientList>::failure(*problem);
     if (list.addresses.empty())
         return Outcome<RecipientList>::failure("宛先のメールアドレスが入力されていません。");
     return list;

@@ -13,6 +13,9 @@ namespace fumikura::smtp {
 struct RecipientList {
     // The addresses in the order given, each once (compared without regard to letter case).
     std::vector<std::string> addresses;
+    // The display name given with each address ("山田花子" of "山田花子 <hanako@example.jp>"),
+    // UTF-8 without control characters; empty for an address given on its own.
+    std::vector<std::string> displayNames;
     // What followed the first TAB, as given. The message never carries it: every caller passes
     // the fixed ">Message-ID: 12345" here, which asked the old sending library to write a
     // Message-ID; the message always gets its own unique Message-ID instead (a fixed one would
@@ -38,10 +41,16 @@ struct Mailbox {
 // local parts and address literals.
 std::optional<std::string> addressProblem(std::string_view address);
 
-// Parses the recipient text: one or more addresses separated by commas, semicolons or white
+// Parses the recipient text: one or more recipients separated by commas, semicolons or white
 // space (the Japanese full-width comma "，", "、", semicolon "；" and ideographic space count as
-// well), then optionally a TAB and extra header text (see RecipientList::extraHeaderText). Fails
-// with a Japanese text when there is no address or an address is refused (the text names it).
+// well), then optionally a TAB and extra header text (see RecipientList::extraHeaderText). A
+// recipient is an address on its own, or a display name followed by the address in angle
+// brackets, as mail programs copy it: "山田花子 <hanako@example.jp>", "\"Yamada, Taro\"
+// <taro@example.jp>". The name is the words before "<" back to the last address given on its own
+// or the last comma or semicolon, joined by single spaces; a part in double quotes (with \" and
+// \\ inside) belongs to the name whatever it holds. Fails with a Japanese text when there is no
+// address, an address is refused (the text names it), a name holds a control character, a "<" has
+// no ">" or a double quote is not closed.
 Outcome<RecipientList> parseRecipients(std::string_view text);
 
 // Parses the sender text: a bare address, or a display name followed by the address in angle

@@ -89,6 +89,22 @@ struct Transport {
     // "送信を取り消しました". Once stage Waiting has been reported the mail can no longer be taken
     // back: the send goes on to the server's answer, and its result is what it would have been.
     const std::atomic<bool>* cancel = nullptr;
+
+    // What is kept of a message the server accepted (see sendAndKeep()); empty for nothing.
+    // The Maildir that gets a copy of the message as it went (SentCopy.h).
+    std::string sentFolder;
+    // The file of the recipients sent to, most recent first (RecentAddresses.h).
+    std::string addressFile;
+};
+
+// What sendAndKeep() tells.
+struct SendResult {
+    // What sendMail() returns: empty when the server accepted the message.
+    std::string error;
+    // After an accepted message, what could not be kept (the copy in Transport::sentFolder, the
+    // recipients in Transport::addressFile), as Japanese text that says the mail went, and what
+    // failed where; one line each. Empty when everything asked for was kept, and after a failure.
+    std::string warning;
 };
 
 // Sends `message` through its server. Returns the empty text when the server has accepted the
@@ -135,7 +151,16 @@ struct Transport {
 // recipient's TAB adds nothing to the message, which always gets its own unique Message-ID),
 // Attachment.h and MimeBuilder.h (the message), Delivery.h (the sign-in across connections),
 // CurlSession.h (one connection, and the TLS rule), Conversation.h (the steps and the waits),
-// FailureTexts.h (the texts of a failed send).
+// FailureTexts.h (the texts of a failed send); for sendAndKeep(), SentCopy.h (the Maildir copy)
+// and RecentAddresses.h (the recipients sent to).
 std::string sendMail(const Message& message, const Transport& transport = {});
+
+// Sends as sendMail() does and, once the server has accepted the message, keeps what the
+// transport asks for: the copy of the message in the Maildir Transport::sentFolder, written into
+// its tmp folder while the message goes (so that the attachment is read once and the copy is
+// exactly what the server got) and moved into new only after the server accepted it; and the
+// recipients, with their display names, at the top of Transport::addressFile. Failing to keep
+// either never fails the send: `error` stays empty and `warning` says what went wrong.
+SendResult sendAndKeep(const Message& message, const Transport& transport = {});
 
 } // namespace fumikura::smtp

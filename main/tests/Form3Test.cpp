@@ -128,11 +128,7 @@ TEST_F(Form3Test, captionLetteringStaysWholeInsideItsBox) {
             for (int x = 0; x < image.width(); ++x)
                 inkPixels += isInk(x, y);
         EXPECT_GT(inkPixels, 20) << caption->objectName().toStdString();
-        // "ひらがな" at 20.25 points is taller than its 25-pixel box in any font; it is centred.
-        const qreal inkHeight =
-            QFontMetricsF(caption->font()).tightBoundingRect(caption->text()).height();
-        if (inkHeight > caption->height() - 2)
-            continue;
+        // Even "ひらがな" at 20.25 points, taller than its 25-pixel box, is drawn small enough.
         for (int x = 0; x < image.width(); ++x) {
             EXPECT_FALSE(isInk(x, 0)) << caption->objectName().toStdString() << " top";
             EXPECT_FALSE(isInk(x, image.height() - 1))

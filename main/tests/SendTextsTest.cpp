@@ -23,6 +23,12 @@ TEST(SentNotice, namesTheRecipientsAsSeparatedAndTheAttachedFile) {
         // The Japanese separators; past the third address the rest are counted.
         {QStringLiteral("a@example.jp、b@example.jp，c@example.jp；d@example.jp\u3000e@example.jp"),
          QString(), QStringLiteral("宛先：a@example.jp、b@example.jp、c@example.jp ほか2件")},
+        // A name goes with its address.
+        {QStringLiteral(
+             "山田　花子 <hanako@example.jp>, \"Yamada, Taro\" <taro@example.jp> a@x.jp"),
+         QString(),
+         QStringLiteral("宛先：山田 花子 <hanako@example.jp>、\"Yamada, Taro\" <taro@example.jp>、"
+                        "a@x.jp")},
         {QStringLiteral("hanako@example.jp"), QStringLiteral("/home/taro/写真/夏の写真.jpg"),
          QStringLiteral("宛先：hanako@example.jp\n添付ファイル：夏の写真.jpg")},
     };

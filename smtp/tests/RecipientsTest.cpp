@@ -47,7 +47,7 @@ TEST(Recipients, refusesBadAddressesNamingThem) {
         const char* named; // how the error names the address
         const char* why;
     } cases[] = {
-        {"a@example.jp <b@example.jp>", "「<b@example.jp>」", "「<」「>」"},
+        {"a@example.jp b@example.jp>", "「b@example.jp>」", "「<」「>」"},
         {"taro.example.jp", "「taro.example.jp」", "「@」がない"},
         {"@example.jp", "「@example.jp」", "前が空"},
         {"taro@", "「taro@」", "後ろ（ドメイン名）が空"},
@@ -65,6 +65,61 @@ TEST(Recipients, refusesBadAddressesNamingThem) {
         const Outcome<RecipientList> parsed = parseRecipients(c.text);
         ASSERT_FALSE(parsed.ok());
         EXPECT_NE(parsed.error().find(c.named), std::string::npos) << parsed.error();
+        EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
+    }
+}
+
+// What mail programs copy: "name <address>", the name in quotes where it holds commas or quotes.
+TEST(Recipients, takesDisplayNamesBeforeAddressesInBrackets) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* text;
+        Addresses addresses;
+        Names names;
+    } cases[] = {
+        {"山田花子 <hanako@example.jp>", {"hanako@example.jp"}, {"山田花子"}},
+        {"山田　花子<hanako@example.jp>；taro@example.jp",
+         {"hanako@example.jp", "taro@example.jp"},
+         {"山田 花子", ""}},
+        {"\"Yamada, Taro\" <taro@example.jp>, hanako@example.jp",
+         {"taro@example.jp", "hanako@example.jp"},
+         {"Yamada, Taro", ""}},
+        {"\"A \\\"quoted\\\" name\" < q@example.jp >", {"q@example.jp"}, {"A \"quoted\" name"}},
+        {"taro@example.jp 山田 花子 <hanako@example.jp> jiro@example.jp",
+         {"taro@example.jp", "hanako@example.jp", "jiro@example.jp"},
+         {"", "山田 花子", ""}},
+        {"=?UTF-8?B?5bGx?= <x@example.jp>", {"x@example.jp"}, {"=?UTF-8?B?5bGx?="}},
+        {"\"hanako@example.jp\" <hanako@example.jp>", {"hanako@example.jp"}, {"hanako@example.jp"}},
+        {"<hanako@example.jp>, 花子 <HANAKO@example.jp>", {"hanako@example.jp"}, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<RecipientList> parsed = parseRecipients(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed->addresses, c.addresses);
+        EXPECT_EQ(parsed->displayNames, c.names);
+    }
+}
+
+// Nothing in a name may reach the header as a line of its own or as another address.
+TEST(Recipients, refusesNamesThatCouldInjectOrAreCutOff) {
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"\"Evil\r\nBcc: victim@example.jp\" <a@example.jp>", "制御文字"},
+        {"Evil\r\nBcc: victim@example.jp <a@example.jp>", "「Evil」"},
+        {"山田 <hanako@example.jp>\r\nBcc: victim@example.jp", "「Bcc:」"},
+        {"Ta\x01ro <a@example.jp>", "制御文字"},
+        {"山田 <hanako@example.jp", "「>」がありません"},
+        {"\"山田 <hanako@example.jp>", "「\"」が閉じていません"},
+        {"山田花子, <hanako@example.jp>", "「山田花子」"},
+        {"山田 <>", "「@」がない"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<RecipientList> parsed = parseRecipients(c.text);
+        ASSERT_FALSE(parsed.ok());
         EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
     }
 }

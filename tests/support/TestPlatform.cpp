@@ -19,7 +19,6 @@ namespace fumikura::testing {
 TestPlatform::TestPlatform() : dictionaryHostName(kDictionaryHost) {
     if (!drive_.isValid() || !data_.isValid())
         throw std::runtime_error("no temporary folder");
-    draftsFolderPath = data_.filePath(QStringLiteral("fumikura/Drafts"));
 }
 
 void TestPlatform::showError(QWidget*, const QString& text) {
@@ -80,10 +79,16 @@ QString TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
         transport.caFile = caFile.toStdString();
         transport.progress = control.progress;
         transport.cancel = control.cancel;
+        transport.sentFolder = QFile::encodeName(sentFolder(dataFolder())).toStdString();
+        transport.addressFile = QFile::encodeName(recentAddressFile(dataFolder())).toStdString();
         // The mail module of the build tree, as the program loads it from its own folder.
         try {
-            return loadMailSender({QStringLiteral(FUMIKURA_MAIL_MODULE_DIR)})
-                .send(mail, *this, transport);
+            const MailSender::Result result =
+                loadMailSender({QStringLiteral(FUMIKURA_MAIL_MODULE_DIR)})
+                    .send(mail, *this, transport);
+            if (!result.notKept.isEmpty() && control.notKept)
+                control.notKept(result.notKept);
+            return result.error;
         } catch (const Failure& failure) {
             return failure.message();
         }

@@ -23,9 +23,9 @@ public:
     TestPlatform();
 
     DrivePaths drivePaths() const override { return DrivePaths(drive_.path()); }
-    // A fresh temporary folder of its own; a test may point it elsewhere.
-    QString draftsFolder() const override { return draftsFolderPath; }
-    QString draftsFolderPath;
+    // A fresh temporary folder of its own, apart from "C:\" (QTemporaryDir's, "fumikura" in it
+    // not made yet).
+    QString dataFolder() const override { return data_.filePath(QStringLiteral("fumikura")); }
     QDateTime now() const override { return clock; }
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
@@ -73,7 +73,8 @@ public:
     QString sendResult;
     // When set, each mail goes to the real SMTP component after it is recorded, through the mail
     // module of the build tree as the program loads it, with the real keyring and askPassword()
-    // below answering a server that wants a password.
+    // below answering a server that wants a password; it keeps the copy and the recipients in
+    // dataFolder() as the program does.
     bool realSender = false;
     // The certificate authority (a PEM file) the real sender trusts instead of the system's.
     QString caFile;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QCompleter;
+class QLineEdit;
+class QStringListModel;
+
+namespace fumikura {
+
+// Offers the recipients the user has sent to in a recipient box: typing the start of an address
+// or of a name, or any part of either, shows the entries of the address file that contain it
+// (without regard to letter case), most recent first. The box may hold several recipients
+// separated by commas or semicolons: only the one being typed (from the last separator before the
+// cursor) is matched, and a chosen entry replaces just that one. The file (smtp/RecentAddresses.h)
+// is read at the first keystroke, not before, and again after refresh().
+class RecipientCompleter : public QObject {
+public:
+    // Works on `box`, and is deleted with it.
+    RecipientCompleter(QLineEdit* box, QString addressFile);
+
+    // Reads the file again at the next keystroke (after a send has added to it).
+    void refresh() { loaded_ = false; }
+
+    QCompleter* completer() const { return completer_; }
+
+private:
+    void textEdited();
+    void insert(const QString& entry);
+    // Where the recipient being typed starts: after the last comma or semicolon (ASCII or
+    // full-width) before the cursor, past white space.
+    qsizetype recipientStart() const;
+
+    QLineEdit* box_;
+    QString file_;
+    QStringListModel* model_;
+    QCompleter* completer_;
+    bool loaded_ = false;
+    qsizetype start_ = 0; // where the text being completed starts in the box
+};
+
+} // namespace fumikura

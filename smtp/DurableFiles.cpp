@@ -1,0 +1,64 @@
+#include "DurableFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fumikura::smtp {
+
+std::string reasonText(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "（ディスクの空きが足りません）";
+    case EACCES:
+    case EPERM:
+        return "（書き込む権限がありません）";
+    case EROFS:
+        return "（読み取り専用の場所です）";
+    case ENOENT:
+        return "（フォルダーがありません）";
+    case ENOTDIR:
+        return "（フォルダーの代わりにファイルがあります）";
+    case EEXIST:
+        return "（同じ名前のファイルがあります）";
+    default:
+        return "（エラー番号 " + std::to_string(error) + "）";
+    }
+}
+
+int syncFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+int makeFolders(const std::string& path, std::string& failed) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string folder = path.substr(0, end);
+        if (!folder.empty() && ::mkdir(folder.c_str(), 0700) == 0) {
+            const std::size_t slash = folder.rfind('/');
+            if (const int error = syncFolder(slash == 0 ? "/" : folder.substr(0, slash))) {
+                failed = folder;
+                return error;
+            }
+        } else if (!folder.empty() && errno != EEXIST) {
+            failed = folder;
+            return errno;
+        } else if (!folder.empty()) {
+            struct stat status {};
+            if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+                failed = folder;
+                return ENOTDIR;
+            }
+        }
+        if (end == std::string::npos)
+            return 0;
+    }
+}
+
+} // namespace fumikura::smtp

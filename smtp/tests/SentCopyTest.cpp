@@ -1,0 +1,272 @@
+// What is kept of a sent message: the copy in a Maildir, byte for byte what a real SMTP server
+// (aiosmtpd) received and readable by Python's mailbox module, and the recipients in the address
+// file; and what happens when they cannot be kept.
+
+#include "RecentAddresses.h"
+#include "Recipients.h"
+#include "SendMail.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fumikura::smtp {
+namespace {
+
+using test::fromUtf8;
+using test::MailServer;
+using test::readBytes;
+using test::readMail;
+using test::ServerOptions;
+using test::writeBytes;
+
+Message letter(const MailServer& server) {
+    Message message;
+    message.server = server.hostAndPort();
+    message.recipient = "山田花子 <hanako@example.jp>, \"Yamada, Taro\" <taro@example.jp>\t>"
+                        "Message-ID: 12345";
+    message.sender = "次郎 <jiro@example.jp>";
+    message.subject = "控えのテスト";
+    message.body = "こんにちは。\n.\nFrom here on\n";
+    return message;
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+std::string std8(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+// The Maildir as Python's mailbox module reads it: each message's Message-ID, decoded Subject and
+// To, and its folder (new or cur).
+QJsonArray readMaildir(const QString& folder) {
+    const char* const script = R"(
+import email.header, json, mailbox, sys
+box = mailbox.Maildir(sys.argv[1], factory=None, create=False)
+out = []
+for key, message in box.items():
+    decode = lambda v: str(email.header.make_header(email.header.decode_header(v)))
+    out.append({"id": message["Message-ID"], "subject": decode(message["Subject"]),
+                "to": decode(message["To"]), "subdir": message.get_subdir()})
+print(json.dumps(out))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script), folder});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        throw std::runtime_error(python.readAllStandardError().toStdString());
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+TEST(SentCopy, isExactlyWhatTheServerReceivedAndMailReadersOpenIt) {
+    MailServer server;
+    QTemporaryDir data;
+    const QString maildir = data.filePath(QStringLiteral("fumikura/Mail/Sent"));
+    const QString attached = data.filePath(QStringLiteral("見積書.csv"));
+    std::string csv = "品名,数量\r\n";
+    for (int i = 0; i < 20000; ++i)
+        csv += "りんご," + std::to_string(i) + "\r\n";
+    writeBytes(attached, csv);
+
+    Message message = letter(server);
+    message.attachmentPath = std8(attached);
+    Transport transport;
+    transport.sentFolder = std8(maildir);
+    const SendResult first = sendAndKeep(message, transport);
+    ASSERT_EQ(first.error, "");
+    EXPECT_EQ(first.warning, "");
+    message.attachmentPath.clear();
+    ASSERT_EQ(sendAndKeep(message, transport).error, "");
+
+    // Each accepted message is in new, under a name of its own, and nothing is left in tmp.
+    const QStringList kept = filesIn(maildir + "/new");
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_TRUE(filesIn(maildir + "/tmp").isEmpty());
+    EXPECT_TRUE(QDir(maildir + "/cur").exists());
+    const QStringList received = server.messages();
+    ASSERT_EQ(received.size(), 2);
+    std::vector<std::string> copies;
+    for (const QString& name : kept) {
+        EXPECT_FALSE(name.contains(u':') || name.contains(u'/')) << name.toStdString();
+        const QString path = maildir + "/new/" + name;
+        copies.push_back(readBytes(path));
+        struct stat status {};
+        ASSERT_EQ(::stat(std8(path).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    EXPECT_TRUE(copies[0] == readBytes(received[0])) << "the copy with the attachment differs";
+    EXPECT_TRUE(copies[1] == readBytes(received[1])) << "the copy without one differs";
+
+    const QJsonArray read = readMaildir(maildir);
+    ASSERT_EQ(read.size(), 2);
+    for (const QJsonValue& entry : read) {
+        EXPECT_EQ(entry["subject"].toString(), QStringLiteral("控えのテスト"));
+        EXPECT_EQ(entry["to"].toString(), QStringLiteral("山田花子 <hanako@example.jp>, \"Yamada, "
+                                                         "Taro\" <taro@example.jp>"));
+        EXPECT_EQ(entry["subdir"].toString(), QStringLiteral("new"));
+    }
+    // The reader of the server's side sees the same names.
+    const QJsonArray to = readMail(received[0])["to"].toArray();
+    ASSERT_EQ(to.size(), 2);
+    EXPECT_EQ(to[0]["name"].toString(), QStringLiteral("山田花子"));
+    EXPECT_EQ(to[1]["name"].toString(), QStringLiteral("Yamada, Taro"));
+}
+
+TEST(SentCopy, aMessageTheServerDidNotTakeLeavesNoCopy) {
+    ServerOptions refusing;
+    refusing.faults = {"--refuse", "hanako@example.jp"};
+    MailServer server(refusing);
+    QTemporaryDir data;
+    Transport transport;
+    transport.sentFolder = std8(data.filePath(QStringLiteral("Sent")));
+    transport.addressFile = std8(data.filePath(QStringLiteral("addresses.txt")));
+    const SendResult result = sendAndKeep(letter(server), transport);
+    EXPECT_NE(result.error, "");
+    EXPECT_EQ(result.warning, "");
+    EXPECT_TRUE(filesIn(data.filePath(QStringLiteral("Sent/new"))).isEmpty());
+    EXPECT_TRUE(filesIn(data.filePath(QStringLiteral("Sent/tmp"))).isEmpty());
+    EXPECT_TRUE(readRecentAddresses(transport.addressFile).empty());
+}
+
+// Restores the limit on the size of the files this process writes when it goes.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
+
+TEST(SentCopy, aCopyThatCannotBeKeptIsReportedButTheMailHasGone) {
+    QTemporaryDir data;
+    const QString blocker = data.filePath(QStringLiteral("Mail"));
+    writeBytes(blocker, "a file where the folder should be");
+    const struct {
+        const char* name;
+        QString folder;
+        rlim_t fileSizeLimit; // 0 for none
+        const char* says;
+    } cases[] = {
+        // The folder cannot be made.
+        {"a file in the way", blocker + "/Sent", 0, "を作れませんでした"},
+        // The disk fills up while the message goes (the kernel refuses writes past the limit).
+        {"the disk fills up", data.filePath(QStringLiteral("Sent")), 1000,
+         "に書き込めませんでした"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailServer server;
+        Message message = letter(server);
+        message.body = std::string(5000, 'x');
+        Transport transport;
+        transport.sentFolder = std8(c.folder);
+        SendResult result;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0)
+                limit.emplace(c.fileSizeLimit);
+            result = sendAndKeep(message, transport);
+        }
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(server.messages().size(), 1);
+        const QString warning = fromUtf8(result.warning);
+        EXPECT_TRUE(warning.startsWith(QStringLiteral("メールは送信しましたが"))) << result.warning;
+        EXPECT_TRUE(warning.contains(QString::fromUtf8(c.says))) << result.warning;
+        EXPECT_TRUE(warning.contains(data.path())) << result.warning; // where
+        EXPECT_TRUE(filesIn(c.folder + "/tmp").isEmpty());
+        EXPECT_TRUE(filesIn(c.folder + "/new").isEmpty());
+        // sendMail() keeps its contract: the mail went.
+        EXPECT_EQ(sendMail(message, transport), "");
+    }
+}
+
+TEST(RecentAddresses, anAcceptedSendPutsItsRecipientsFirst) {
+    QTemporaryDir data;
+    const std::string file = std8(data.filePath(QStringLiteral("fumikura/addresses.txt")));
+    MailServer server;
+    Transport transport;
+    transport.addressFile = file;
+    Message message = letter(server);
+    message.recipient = "old@example.jp, 花子 <HANAKO@example.jp>";
+    ASSERT_EQ(sendAndKeep(message, transport).error, "");
+    message.recipient = "山田花子 <hanako@example.jp>, \"Yamada, Taro\" <taro@example.jp>";
+    const SendResult result = sendAndKeep(message, transport);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.warning, "");
+    // Most recent first, each address once, with the name it was last sent with.
+    EXPECT_EQ(readRecentAddresses(file),
+              (std::vector<std::string>{"山田花子 <hanako@example.jp>",
+                                        "\"Yamada, Taro\" <taro@example.jp>", "old@example.jp"}));
+    EXPECT_EQ(readBytes(QFile::decodeName(file.c_str())),
+              "山田花子 <hanako@example.jp>\n\"Yamada, Taro\" <taro@example.jp>\nold@example.jp\n");
+}
+
+// An entry goes back into the recipient box when chosen: it must give the same name and address.
+TEST(RecentAddresses, entriesParseBackToTheirNameAndAddress) {
+    for (const char* name :
+         {"", "山田花子", "Yamada, Taro", "A \"quoted\" \\ name", "<x@y.jp>", "semi;colon",
+          "=?UTF-8?B?5bGx?=", "  spaced  out  ", "山田　花子", "山田、花子"}) {
+        SCOPED_TRACE(name);
+        const std::string entry = recipientEntry(name, "hanako@example.jp");
+        const Outcome<RecipientList> parsed = parseRecipients(entry);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed->addresses, std::vector<std::string>{"hanako@example.jp"});
+        std::string expected = name;
+        if (expected == "  spaced  out  ")
+            expected = "spaced  out"; // the spaces at the ends go
+        EXPECT_EQ(parsed->displayNames, std::vector<std::string>{expected});
+        EXPECT_EQ(entryAddress(entry), "hanako@example.jp");
+    }
+    // Control characters never reach the file.
+    EXPECT_EQ(recipientEntry("Evil\r\nBcc: x", "a@example.jp"), "\"Evil  Bcc: x\" <a@example.jp>");
+}
+
+TEST(RecentAddresses, theFileIsBoundedAndABrokenOneGivesWhatItCan) {
+    QTemporaryDir data;
+    const std::string file = std8(data.filePath(QStringLiteral("addresses.txt")));
+    std::string bytes = "good@example.jp\r\n\xFF\xFE"
+                        "broken\nctrl\x01@example.jp\n" +
+                        std::string(2000, 'a') + "@example.jp\n\n";
+    for (int i = 0; i < 1000; ++i)
+        bytes += "user" + std::to_string(i) + "@example.jp\n";
+    writeBytes(QFile::decodeName(file.c_str()), bytes);
+    const std::vector<std::string> read = readRecentAddresses(file);
+    ASSERT_EQ(read.size(), maxRecentAddresses);
+    EXPECT_EQ(read[0], "good@example.jp");
+    EXPECT_EQ(read[1], "user0@example.jp");
+
+    ASSERT_EQ(rememberRecentAddresses(file, {"new@example.jp"}), "");
+    const std::vector<std::string> after = readRecentAddresses(file);
+    ASSERT_EQ(after.size(), maxRecentAddresses);
+    EXPECT_EQ(after[0], "new@example.jp");
+    EXPECT_EQ(after[1], "good@example.jp");
+}
+
+} // namespace
+} // namespace fumikura::smtp
