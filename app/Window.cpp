@@ -32,8 +32,12 @@ Window::Window(WindowSet& windows, QSize clientTwips, std::optional<QPoint> plac
     // No window re-arranges its controls, so none can be resized.
     setFixedSize(client_);
     // In a window cut to its screen, the focus brings the control that takes it into view.
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { ensureVisible(now); });
+    followFocus_ = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { ensureVisible(now); });
+}
+
+Window::~Window() {
+    disconnect(followFocus_);
 }
 
 void Window::runHandler(const std::function<void()>& handler) {

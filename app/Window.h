@@ -23,6 +23,8 @@ class WindowSet;
 class Window : public QWidget {
     Q_OBJECT
 public:
+    ~Window() override;
+
     WindowSet& windows() const { return windows_; }
 
     // Runs `handler` under the default handling of unhandled errors: a failure stops the handler
@@ -76,6 +78,9 @@ private:
     QPoint scrolled_;
     QScrollBar* vertical_ = nullptr;
     QScrollBar* horizontal_ = nullptr;
+    // The application's focus changes, followed while this is still a Window: QWidget's destructor
+    // moves the focus off the controls after this part of the object is gone.
+    QMetaObject::Connection followFocus_;
 };
 
 } // namespace fumikura
