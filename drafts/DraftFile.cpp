@@ -1,5 +1,7 @@
 #include "DraftFile.h"
 
+#include "DurableFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -49,31 +51,11 @@ QString failed(const QString& what, int error) {
     return QStringLiteral("%1（%2）").arg(what, reason(error));
 }
 
-bool writeAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Syncs the folder, so that a rename or removal in it survives a power cut.
+// Syncs the folder, so that a rename or removal in it survives a power cut; sets errno when not.
 bool syncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
+    const int error = fumikura::syncFolder(QFile::encodeName(folder).toStdString());
     errno = error;
-    return synced;
+    return error == 0;
 }
 
 } // namespace
@@ -167,8 +149,10 @@ QString DraftFile::write(const Draft& draft) const {
         return failed(QStringLiteral("下書きを保存できませんでした"), errno);
     // Only the user reads the letter.
     ::fchmod(fd, S_IRUSR | S_IWUSR);
-    const bool written = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
-    int error = errno;
+    int error = writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    const bool written = error == 0;
     const bool closed = ::close(fd) == 0;
     if (written && !closed)
         error = errno;

@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "DurableFiles.h"
 #include "Failure.h"
 #include "ShiftJis.h"
 
@@ -82,35 +83,6 @@ QString siblingName(const QString& path, QStringView purpose) {
         .arg(info.absolutePath(), info.fileName(), purpose.toString(), suffix);
 }
 
-// Writes every byte of `bytes` to `fd`, through short writes and interruptions. Returns 0, or the
-// errno of the write that failed.
-int writeAll(int fd, QByteArrayView bytes) {
-    const char* next = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        next += written;
-        left -= written;
-    }
-    return 0;
-}
-
-// Syncs the folder `folder`, so that the names changed in it last through a power cut. File systems
-// that cannot sync a folder (EINVAL) keep their names by other means.
-int syncFolder(const QString& folder) {
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return result;
-}
-
 // Creates a new file next to `target` holding exactly `bytes`, synced to the disk, with the
 // permissions of `modeOf` when that file exists. Returns its path; throws WriteError naming
 // `target`, and leaves nothing behind, when any step fails.
@@ -130,7 +102,7 @@ QString writeBeside(const QString& target, QByteArrayView bytes, const QString& 
         ::fchmod(fd, old.st_mode & 07777) != 0)
         error = errno;
     if (error == 0)
-        error = writeAll(fd, bytes);
+        error = writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size()));
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     // close() reports what a file system only finds out at the end (NFS, a full disk).
@@ -285,7 +257,7 @@ void writeSettingsFiles(const QList<SettingsFileWrite>& files) {
             step.replaced = true;
         }
         for (const QString& folder : folders())
-            if (const int error = syncFolder(folder); error != 0)
+            if (const int error = syncFolder(encoded(folder).toStdString()); error != 0)
                 throw errnoError(steps.last().file->localPath, error);
     } catch (const WriteError& failed) {
         // Put back what was replaced, last first.
@@ -306,7 +278,7 @@ void writeSettingsFiles(const QList<SettingsFileWrite>& files) {
         }
         removeOurs();
         for (const QString& folder : folders())
-            syncFolder(folder);
+            syncFolder(encoded(folder).toStdString());
         QString text = QStringLiteral("設定ファイル「%1」に保存できませんでした。%2")
                            .arg(native(failed.path), failed.reason);
         if (changed.isEmpty())

@@ -65,21 +65,6 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            if (count == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
 std::string failureText(const std::string& what, int error) {
     return "送信した宛先を覚えておけませんでした。" + what + reasonText(error) +
            "。次の入力のときに、この宛先は候補に出ません。";
@@ -196,8 +181,8 @@ std::string rememberRecentAddresses(const std::string& path,
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return failureText("ファイル「" + temporary + "」を作れませんでした", errno);
-    int error = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+    int error = writeAll(fd, bytes.data(), bytes.size());
+    if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;

@@ -87,18 +87,10 @@ Outcome<std::size_t> SentCopy::read(char* buffer, std::size_t max) {
     Outcome<std::size_t> got = message_.read(buffer, max);
     if (!got || fd_ < 0)
         return got;
-    for (std::size_t done = 0; done < got.value();) {
-        const ssize_t count = ::write(fd_, buffer + done, got.value() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            fail("ファイル" + utf8::quoted(tmpPath_) + "に書き込めませんでした",
-                 count < 0 ? errno : ENOSPC);
-            break;
-        }
-        done += static_cast<std::size_t>(count);
-        written_ += static_cast<std::uint64_t>(count);
-    }
+    if (const int error = writeAll(fd_, buffer, got.value()); error != 0)
+        fail("ファイル" + utf8::quoted(tmpPath_) + "に書き込めませんでした", error);
+    else
+        written_ += got.value();
     return got;
 }
 
@@ -151,14 +143,7 @@ void SentCopy::fail(const std::string& what, int error) {
     problem_ = "メールは送信しましたが、その控えを保存できませんでした。" + what +
                reasonText(error) + "。";
     // Nothing more is written: a full disk gets back the space the copy took.
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!tmpPath_.empty()) {
-        ::unlink(tmpPath_.c_str());
-        tmpPath_.clear();
-    }
+    discard();
 }
 
 void SentCopy::discard() {

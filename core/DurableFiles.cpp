@@ -5,7 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fumikura::smtp {
+namespace fumikura {
+
+int writeAll(int fd, const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t count = ::write(fd, data + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return errno;
+        if (count == 0)
+            return ENOSPC;
+        done += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
 
 std::string reasonText(int error) {
     switch (error) {
@@ -32,7 +46,7 @@ int syncFolder(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
     return result;
 }
@@ -61,4 +75,4 @@ int makeFolders(const std::string& path, std::string& failed) {
     }
 }
 
-} // namespace fumikura::smtp
+} // namespace fumikura
