@@ -17,28 +17,9 @@
 # Usage: bench/smtp_send.sh [build folder] [runs]
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:-$here/../build}")
+source "$(dirname "$0")/smtp_common.sh"
 runs=${2:-15}
-bench=$build/bench/smtp_bench
-[ -x "$bench" ] || { echo "missing $bench: build the smtp_bench target first" >&2; exit 1; }
-
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-/usr/bin/python3 "$here/discard_smtp.py" "$work/accepted" >"$work/port" 2>"$work/server.log" &
-server_pid=$!
-for _ in $(seq 100); do
-    grep -q '^PORT ' "$work/port" 2>/dev/null && break
-    sleep 0.1
-done
-port=$(awk '/^PORT/ {print $2}' "$work/port")
-[ -n "$port" ] || { echo "the mail server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+start_server "$here/discard_smtp.py" "$work/accepted"
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
 
