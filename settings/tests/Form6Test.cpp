@@ -230,13 +230,15 @@ TEST_F(Form6Test, valueTheFileCannotHoldIsRefusedAndNothingIsWritten) {
     EXPECT_NE(windows_.find<Form6>(), nullptr);
 }
 
+// The three ways to close the settings window without saving: both close buttons and the frame.
+const std::function<void(Form6*)> kClosers[] = {
+    [](Form6* f) { QTest::mouseClick(f->Command2, Qt::LeftButton); },
+    [](Form6* f) { QTest::mouseClick(f->Command3, Qt::LeftButton); },
+    [](Form6* f) { f->close(); },
+};
+
 TEST_F(Form6Test, eitherCloseButtonAndTheFrameDiscardEverything) {
-    const std::function<void(Form6*)> closers[] = {
-        [](Form6* f) { QTest::mouseClick(f->Command2, Qt::LeftButton); },
-        [](Form6* f) { QTest::mouseClick(f->Command3, Qt::LeftButton); },
-        [](Form6* f) { f->close(); },
-    };
-    for (const auto& close : closers) {
+    for (const auto& close : kClosers) {
         Form6& shown = windows_.show<Form6>();
         shown.Label3->setText(QStringLiteral("server"));
         shown.Text1->setText(QStringLiteral("typed"));
@@ -294,12 +296,7 @@ TEST_F(SettingsInUseTest, aSavedValueIsUsedByTheNextSendWithoutARestart) {
 }
 
 TEST_F(SettingsInUseTest, closingTheWindowWithoutSavingChangesNothingTheSendUses) {
-    const std::function<void(Form6*)> closers[] = {
-        [](Form6* f) { QTest::mouseClick(f->Command2, Qt::LeftButton); },
-        [](Form6* f) { QTest::mouseClick(f->Command3, Qt::LeftButton); },
-        [](Form6* f) { f->close(); },
-    };
-    for (const auto& close : closers) {
+    for (const auto& close : kClosers) {
         Form6& shown = windows_.show<Form6>();
         shown.Text1->setText(QStringLiteral("typed.example.jp"));
         shown.Text2->setText(QString());
