@@ -30,6 +30,9 @@ packages=(
     # the package: its menu entry and AppStream file checked, its library dependencies derived
     # (dpkg-dev), and the file program that CPack's Debian generator runs on every installed file
     desktop-file-utils appstream dpkg-dev file
+    # the package: Debian's own checker, which must find no error and no warning in it, and man
+    # and lexgrog (man-db) to show its manual pages and read their NAME lines
+    lintian man-db
     python3-aiosmtpd openssl locales
     # sending with a password: QtKeychain, and libsecret, which QtKeychain opens at run time to
     # reach the system keyring (the Secret Service); for the tests a keyring of their own on a
