@@ -6,8 +6,8 @@ namespace fumikura {
 
 // The folders where the running program looks for its modules (the web engine, the mail
 // module), in order: the program's own folder (the build tree, where ./run starts build/fumikura)
-// and the install's module folder, lib/fumikura, found from the program's folder. No folder
-// outside the program's own places is searched.
+// and the install's module folder, lib/<triplet>/fumikura, found from the program's folder. No
+// folder outside the program's own places is searched.
 QStringList moduleFolders();
 
 // The paths of the module file `fileName` in those of `folders` that hold one, in order.
