@@ -32,7 +32,9 @@ std::shared_ptr<MeCab::Model> sharedModel(const QString& dictionary,
          userOption[] = "-u";
     char* argv[] = {program, rcOption, rcFile, dicOption, folder.data(), userOption, user.data()};
     std::shared_ptr<MeCab::Model> model(MeCab::createModel(user.isEmpty() ? 5 : 7, argv));
-    if (!model && !userDictionary.isEmpty())
+    // Which of the two failed: the user dictionary only when the system one loads without it.
+    if (!model && !userDictionary.isEmpty() &&
+        std::unique_ptr<MeCab::Model>(MeCab::createModel(5, argv)))
         throw Failure(QStringLiteral("読みがなの追加辞書（%1）を読み込めませんでした。"
                                      "プログラムを入れ直してください。")
                           .arg(userDictionary));

@@ -292,6 +292,11 @@ private:
             return std::nullopt;
         }
 
+        // 方 as a suffix of respect after a noun of people is voiced: 先生方, あなた方.
+        if (word == u"方" && m.reading == u"カタ" && m.word == WordClass::NounSuffix && prev &&
+            (prev->word == WordClass::Noun || prev->word == WordClass::NounPronoun))
+            return QStringLiteral("がた");
+
         // 間 as a stretch of time (あいだ) after an adjective, a clause or "noun の" (長い間,
         // 待っている間, 留守の間); ま stays in set phrases (あっという間, いつの間に, 床の間).
         if (word == u"間" && m.reading == u"マ" && prev) {

@@ -22,6 +22,15 @@ TEST(Fold, foldsFullWidthAlphanumericsAndHalfWidthKanaAndMapsBack) {
     EXPECT_EQ(folded.origin, origin);
 }
 
+TEST(Fold, variantKanjiOfNamesBecomeTheStandardOnes) {
+    // 﨑 and 髙 by the table, 塚 (U+FA10) by Unicode's own mapping, 𠮷 from two units to one.
+    const QString original = QStringLiteral("山﨑髙\uFA10𠮷田");
+    const FoldedText folded = fold(original);
+    EXPECT_EQ(folded.text, QStringLiteral("山崎高塚吉田"));
+    const std::vector<qsizetype> origin = {0, 1, 2, 3, 4, 6, 7};
+    EXPECT_EQ(folded.origin, origin);
+}
+
 TEST(Fold, leavesEverythingElseAlone) {
     const QString original = QStringLiteral("ひらがな、カタカナ。ASCII!\n\t　①㈱");
     EXPECT_EQ(fold(original).text, original);
