@@ -223,7 +223,7 @@ QString fusedReading(const Counter& counter, const SpokenNumber& number, CountCo
     case Fused::None:
         return {};
     case Fused::Day:
-        return dayWord(value, context.date);
+        return value == 1 && context.plainDate ? QString() : dayWord(value, context.date);
     case Fused::DaySpan: {
         const QString day = dayWord(value, false);
         return day.isEmpty() ? day : day + q(u"かん");

@@ -148,6 +148,7 @@ struct Count {
     QString text;
     size_t next = 0;          // the first morpheme after the count
     bool month = false;       // the count ended with 月 (a date may follow)
+    bool monthDigits = false; // that month was written in digits (4月)
     bool hour = false;        // the count ended with 時 (minutes may follow)
     QStringView counter = {}; // the counter the count ended with
 };
@@ -161,7 +162,7 @@ public:
         QString out;
         out.reserve(original_.size() * 2);
         qsizetype pos = 0;
-        bool afterMonth = false, afterHour = false;
+        bool afterMonth = false, afterMonthDigits = false, afterHour = false;
         // The counter of a count that ends where the next word starts (一晩 before 中).
         QStringView counterBefore;
         qsizetype countEnd = -1;
@@ -171,12 +172,13 @@ public:
             out += originalOf(original_, folded_, pos, m.begin);
             std::optional<Count> count = weekdaysAt(i);
             if (!count)
-                count = countAt(i, afterMonth, afterHour);
+                count = countAt(i, afterMonth, afterMonthDigits, afterHour);
             if (count) {
                 out += count->text;
                 i = count->next;
                 pos = ms_[i - 1].end;
                 afterMonth = count->month;
+                afterMonthDigits = count->monthDigits;
                 afterHour = count->hour;
                 counterBefore = count->counter;
                 countEnd = pos;
@@ -190,6 +192,7 @@ public:
             out += previousReading;
             // A month named before 1日 still names it across の (7月の1日, 翌月の一日).
             afterMonth = namesMonth(word) || (afterMonth && word == u"の");
+            afterMonthDigits = false;
             afterHour = false;
             countEnd = -1;
             pos = m.end;
@@ -368,7 +371,8 @@ private:
 
     // A number that starts at morpheme `i`, with the counter after it; nothing when the rules do
     // not apply there (the words are then read one by one).
-    std::optional<Count> countAt(size_t i, bool afterMonth, bool afterHour) const {
+    std::optional<Count> countAt(size_t i, bool afterMonth, bool afterMonthDigits,
+                                 bool afterHour) const {
         const qsizetype begin = ms_[i].begin;
         const QStringView rest = QStringView(text_).mid(begin);
         if (rest.isEmpty())
@@ -403,6 +407,7 @@ private:
         const QStringView after = QStringView(text_).mid(end);
         CountContext context;
         context.date = afterMonth || after.startsWith(u'(') || after.startsWith(u'（');
+        context.plainDate = digits && afterMonthDigits;
         context.minutes = afterHour || startsWithSpanWord(after);
         CountReading reading = readCount(*number, *counter, digits, context);
         QString text =
@@ -423,7 +428,8 @@ private:
         }
         const QStringView key =
             QStringView(text_).mid(end - counterLength(*counter), counterLength(*counter));
-        return Count{text, size_t(last) + 1, key == u"月", key == u"時", key};
+        return Count{text, size_t(last) + 1, key == u"月", digits && key == u"月", key == u"時",
+                     key};
     }
 
     QStringView original_;

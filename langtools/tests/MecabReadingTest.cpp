@@ -52,17 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadingCase{"メールをsendする", "めーるをsendする"},
                       ReadingCase{"ｶﾀｶﾅとコーヒー", "かたかなとこーひー"},
                       // Counters after digits, and numbers with their counters fused into one word.
-                      ReadingCase{"11月1日に3本", "11がつついたちに3ぼん"},
+                      ReadingCase{"11月1日に3本", "11がつ1にちに3ぼん"},
                       ReadingCase{"1分後、3階で", "1ぷんご、3がいで"},
                       ReadingCase{"20日に1人で", "はつかにひとりで"},
                       ReadingCase{"三百円", "さんびゃくえん"},
-                      ReadingCase{"２０２４年４月１日", "２０２４ねん４がつついたち"},
+                      ReadingCase{"２０２４年４月１日", "２０２４ねん４がつ１にち"},
                       // Days of the week in brackets, full- or half-width, alone or in pairs.
                       ReadingCase{"6月3日（月）と(土・祝)、（火）（木）",
                                   "6がつみっか（げつ）と(ど・しゅく)、（か）（もく）"},
-                      // The first of a month across の; a span of days stays a span.
-                      ReadingCase{"7月の1日、翌月の一日、1日かかる",
-                                  "7がつのついたち、よくげつのついたち、1にちかかる"},
+                      // The first of a month across の or after a month word, and in kanji; a
+                      // plain date in digits stays as written; a span of days stays a span.
+                      ReadingCase{"7月の1日、翌月の一日、毎月1日、四月一日、4月1日、1日かかる",
+                                  "7がつのついたち、よくげつのついたち、まいつきついたち、"
+                                  "しがつついたち、4がつ1にち、1にちかかる"},
                       // 中 as "all through" or "during", by the word before it.
                       ReadingCase{"一晩中、今日中、日本中、会議中、午前中",
                                   "ひとばんじゅう、きょうじゅう、にほんじゅう、かいぎちゅう、"

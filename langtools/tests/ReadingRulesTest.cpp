@@ -176,6 +176,9 @@ TEST(Counters, contextDecidesTheFirstOfTheMonthAndTenMinutes) {
     const auto firstOfMonth = readCount(one, *day, true, {.date = true});
     EXPECT_EQ(firstOfMonth.kana, QStringLiteral("ついたち"));
     EXPECT_TRUE(firstOfMonth.fused);
+    const auto plainDate = readCount(one, *day, true, {.date = true, .plainDate = true});
+    EXPECT_EQ(plainDate.kana, QStringLiteral("にち"));
+    EXPECT_FALSE(plainDate.fused);
 
     const Counter* minute = counterAt(u"分", false);
     const SpokenNumber ten = *readKanji(u"十");
@@ -224,7 +227,7 @@ TEST(Assemble, digitsStayAsWrittenAndTheCounterIsRead) {
         word(0, 2, "", true), word(2, 3, "ツキ"), word(3, 4, "", true),  word(4, 5, "ニチ"),
         word(6, 7, "", true), word(7, 8, "ホン"), word(9, 11, "", true), word(11, 12, "ニチ"),
     };
-    EXPECT_EQ(assemble(original, folded, words), QStringLiteral("１１がつついたち 3ぼん はつか"));
+    EXPECT_EQ(assemble(original, folded, words), QStringLiteral("１１がつ1にち 3ぼん はつか"));
 }
 
 TEST(Assemble, kanjiNumbersAreReadOnlyWhereTheDictionaryFoundNumbers) {
