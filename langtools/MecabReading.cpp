@@ -3,6 +3,9 @@
 #include "Failure.h"
 #include "ReadingRules.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <mecab.h>
 #include <mutex>
@@ -12,20 +15,29 @@ namespace fumikura {
 
 namespace {
 
-// The loaded dictionaries, one per folder, kept for the life of the process.
-std::shared_ptr<MeCab::Model> sharedModel(const QString& dictionary) {
+// The loaded dictionaries, one per folder and user dictionary, kept for the life of the process.
+std::shared_ptr<MeCab::Model> sharedModel(const QString& dictionary,
+                                          const QString& userDictionary) {
     static std::mutex mutex;
-    static QMap<QString, std::shared_ptr<MeCab::Model>> models;
+    static QMap<std::pair<QString, QString>, std::shared_ptr<MeCab::Model>> models;
     std::lock_guard lock(mutex);
-    if (auto found = models.constFind(dictionary); found != models.constEnd())
+    const std::pair key(dictionary, userDictionary);
+    if (auto found = models.constFind(key); found != models.constEnd())
         return *found;
 
     // The resource file is /dev/null so that no mecabrc, the system's or the user's, changes the
-    // dictionary or the output: the dictionary is the one named here.
-    QByteArray folder = dictionary.toLocal8Bit();
-    char program[] = "fumikura", rcOption[] = "-r", rcFile[] = "/dev/null", dicOption[] = "-d";
-    char* argv[] = {program, rcOption, rcFile, dicOption, folder.data()};
-    std::shared_ptr<MeCab::Model> model(MeCab::createModel(5, argv));
+    // dictionary or the output: the dictionaries are the ones named here.
+    QByteArray folder = dictionary.toLocal8Bit(), user = userDictionary.toLocal8Bit();
+    char program[] = "fumikura", rcOption[] = "-r", rcFile[] = "/dev/null", dicOption[] = "-d",
+         userOption[] = "-u";
+    char* argv[] = {program, rcOption, rcFile, dicOption, folder.data(), userOption, user.data()};
+    std::shared_ptr<MeCab::Model> model(MeCab::createModel(user.isEmpty() ? 5 : 7, argv));
+    // Which of the two failed: the user dictionary only when the system one loads without it.
+    if (!model && !userDictionary.isEmpty() &&
+        std::unique_ptr<MeCab::Model>(MeCab::createModel(5, argv)))
+        throw Failure(QStringLiteral("読みがなの追加辞書（%1）を読み込めませんでした。"
+                                     "プログラムを入れ直してください。")
+                          .arg(userDictionary));
     if (!model)
         throw Failure(
             QStringLiteral("読みがなの辞書（%1）を読み込めませんでした。").arg(dictionary));
@@ -34,7 +46,7 @@ std::shared_ptr<MeCab::Model> sharedModel(const QString& dictionary) {
     if (charset != "UTF-8" && charset != "utf-8" && charset != "utf8")
         throw Failure(QStringLiteral("読みがなの辞書（%1）の文字コードが UTF-8 ではありません。")
                           .arg(dictionary));
-    models.insert(dictionary, model);
+    models.insert(key, model);
     return model;
 }
 
@@ -59,6 +71,26 @@ void readFeature(const char* feature, reading::Morpheme& m) {
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     }
     m.numeral = field[0] == "名詞" && field[1] == "数";
+    using reading::WordClass;
+    if (field[0] == "名詞") {
+        m.word = field[1] == "サ変接続"   ? WordClass::NounVerbal
+                 : field[1] == "代名詞"   ? WordClass::NounPronoun
+                 : field[2] == "地域"     ? WordClass::NounPlace
+                 : field[1] == "副詞可能" ? WordClass::NounAdverbial
+                 : field[1] == "接尾"     ? WordClass::NounSuffix
+                 : field[1] == "非自立"   ? WordClass::NounDependent
+                                          : WordClass::Noun;
+    } else if (field[0] == "動詞") {
+        m.word = WordClass::Verb;
+    } else if (field[0] == "形容詞") {
+        m.word = WordClass::Adjective;
+    } else if (field[0] == "助動詞") {
+        m.word = WordClass::Auxiliary;
+    } else if (field[0] == "助詞") {
+        m.word = WordClass::Particle;
+    } else if (field[0] == "連体詞") {
+        m.word = WordClass::Adnominal;
+    }
     if (!field[7].empty() && field[7] != "*")
         m.reading = QString::fromUtf8(field[7].data(), qsizetype(field[7].size()));
 }
@@ -100,8 +132,24 @@ struct MecabReadingConverter::Session {
     }
 };
 
-MecabReadingConverter::MecabReadingConverter(QString dictionary)
-    : dictionary_(std::move(dictionary)) {}
+QString findUserDictionary(const QString& programFolder) {
+    const QDir folder(programFolder);
+    for (const QString& candidate :
+         {folder.filePath(kUserDictionaryName),
+          folder.filePath(QStringLiteral("../share/fumikura/") + kUserDictionaryName)})
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    return {};
+}
+
+QString findUserDictionary() {
+    // The running program's own file, without needing a QCoreApplication.
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return program.isEmpty() ? QString() : findUserDictionary(QFileInfo(program).absolutePath());
+}
+
+MecabReadingConverter::MecabReadingConverter(QString dictionary, QString userDictionary)
+    : dictionary_(std::move(dictionary)), userDictionary_(std::move(userDictionary)) {}
 
 MecabReadingConverter::~MecabReadingConverter() = default;
 
@@ -109,7 +157,7 @@ void MecabReadingConverter::open() {
     if (session_)
         throw Failure(QStringLiteral("読みがなの変換はすでに始まっています。"));
     auto session = std::make_unique<Session>();
-    session->model = sharedModel(dictionary_);
+    session->model = sharedModel(dictionary_, userDictionary_);
     session->tagger.reset(session->model->createTagger());
     session->lattice.reset(session->model->createLattice());
     if (!session->tagger || !session->lattice)

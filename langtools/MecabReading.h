@@ -11,6 +11,17 @@ namespace fumikura {
 // name another dictionary of the same layout with -DFUMIKURA_MECAB_DICTIONARY=….
 inline const QString kMecabDictionary = QStringLiteral(FUMIKURA_MECAB_DICTIONARY);
 
+// The user dictionary compiled at build time from langtools/dictionary/reading-words.csv: words
+// and readings that the system dictionary lacks or ranks below a rarer one.
+inline const QString kUserDictionaryName = QStringLiteral("fumikura-reading.dic");
+
+// Where the user dictionary is for a program in `programFolder`: beside it (build/fumikura,
+// build/fumikura-reading.dic in the build tree), or in <prefix>/share/fumikura/ for an installed
+// <prefix>/bin/fumikura. Empty when it is in neither place.
+QString findUserDictionary(const QString& programFolder);
+// The same for the running program.
+QString findUserDictionary();
+
 // The reading service on MeCab, used as a library. The dictionary is loaded once per process, at
 // the first open, and shared by every converter, as the input method's system service would be;
 // each converter has its own tagger and lattice, made at open and freed at close, so a
@@ -24,7 +35,9 @@ inline const QString kMecabDictionary = QStringLiteral(FUMIKURA_MECAB_DICTIONARY
 //   grows with the length of the text; nothing is cut.
 class MecabReadingConverter final : public ReadingConverter {
 public:
-    explicit MecabReadingConverter(QString dictionary = kMecabDictionary);
+    // Without a user dictionary (an empty name) the system dictionary alone is used.
+    explicit MecabReadingConverter(QString dictionary = kMecabDictionary,
+                                   QString userDictionary = findUserDictionary());
     ~MecabReadingConverter() override;
 
     void open() override;
@@ -34,6 +47,7 @@ public:
 private:
     struct Session;
     QString dictionary_;
+    QString userDictionary_;
     std::unique_ptr<Session> session_;
 };
 

@@ -92,7 +92,7 @@ enum class Sound {
     T,  // 通: いっつう, はっつう
 };
 
-enum class Fused { None, Day, DaySpan, Person, PersonShare, Age, Things };
+enum class Fused { None, Day, DaySpan, Person, PersonShare, Age, Things, Nights };
 
 } // namespace
 
@@ -170,6 +170,7 @@ constexpr Counter kCounters[] = {
     {u"人", u"にん", Sound::Plain, u"よ", {}, {}, Fused::Person},
     {u"人前", u"にんまえ", Sound::Plain, u"よ", {}, {}, Fused::PersonShare},
     {u"つ", u"つ", Sound::Plain, {}, {}, {}, Fused::Things},
+    {u"晩", u"ばん", Sound::Plain, {}, {}, {}, Fused::Nights},
     {u"枚", u"まい"},
     {u"台", u"だい"},
     {u"番", u"ばん"},
@@ -222,7 +223,7 @@ QString fusedReading(const Counter& counter, const SpokenNumber& number, CountCo
     case Fused::None:
         return {};
     case Fused::Day:
-        return dayWord(value, context.date);
+        return value == 1 && context.plainDate ? QString() : dayWord(value, context.date);
     case Fused::DaySpan: {
         const QString day = dayWord(value, false);
         return day.isEmpty() ? day : day + q(u"かん");
@@ -240,6 +241,8 @@ QString fusedReading(const Counter& counter, const SpokenNumber& number, CountCo
         return value == 20 ? q(u"はたち") : QString();
     case Fused::Things:
         return value >= 1 && value <= 9 ? q(kThings[value]) : QString();
+    case Fused::Nights:
+        return value == 1 ? q(u"ひとばん") : value == 2 ? q(u"ふたばん") : QString();
     }
     return {};
 }

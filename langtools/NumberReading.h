@@ -70,6 +70,9 @@ bool isMultiplier(const Counter& counter);
 // Where the number and counter stand, for the readings that depend on it.
 struct CountContext {
     bool date = false; // 1日 as the first day of a month (ついたち), not one day (いちにち)
+    // 1日 in digits right after a month in digits, as a plain date is written (4月1日): it stays as
+    // written and only the counter is read (4がつ1にち), as any other day of that date would be.
+    bool plainDate = false;
     bool minutes = false; // 十分 as ten minutes (じゅっぷん), not enough (じゅうぶん)
 };
 

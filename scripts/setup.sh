@@ -20,7 +20,7 @@ packages=(
     qt6-image-formats-plugins
     # the language tools: Qt WebEngine for the dictionary window (loaded at the first look-up),
     # and MeCab as a library with its IPADIC dictionary in UTF-8 for the reading conversion
-    qt6-webengine-dev libmecab-dev mecab-ipadic-utf8
+    qt6-webengine-dev libmecab-dev mecab-ipadic-utf8 mecab-ipadic mecab-utils
     # the reading evaluation and benchmarks: MeCab's command line and KAKASI, the two anchors,
     # and Google Benchmark
     mecab kakasi libbenchmark-dev

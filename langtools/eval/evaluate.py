@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Measures the reading conversion on the evaluation set against two anchors.
 
-For each line of readings.tsv (text, TAB, reference reading) it takes the reading of:
+For each line of readings.tsv, the tuning part, and of readings-heldout.tsv, the held-out part
+(text, TAB, reference reading, and optionally more TAB-separated readings that are accepted too;
+a line "#kind: NAME" starts the lines of one kind), it takes the reading of:
   - our converter (build/fumikura-reading, MeCab with the rule layer);
   - raw MeCab: the dictionary's reading of each word, katakana made hiragana, the surface where a
     word has no reading; white space is kept where it was, as MeCab itself drops it;
   - KAKASI (kanji and katakana to hiragana).
-and prints exact-line accuracy and character error rate (edit distance over reference length).
+and prints exact-line accuracy and character error rate (edit distance to the nearest accepted
+reading over the first reading's length), for each part, and ours per kind.
 
-Usage: langtools/eval/evaluate.py [--build build] [--dictionary DIR]... [--unidic DIR] [--show]
+Usage: langtools/eval/evaluate.py [--build build] [--dictionary DIR]... [--unidic DIR]
+                                  [--part tuning|heldout|both] [--show] [--no-kakasi]
 """
 
 import argparse
@@ -23,15 +27,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def load(path):
-    pairs = []
+    """(text, accepted readings, kind) for each line; lines before any "#kind:" are "earlier"."""
+    lines, kind = [], "earlier"
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
+            if line.startswith("#kind:"):
+                kind = line[len("#kind:"):].strip()
             if not line or line.startswith("#"):
                 continue
-            text, reading = line.split("\t")
-            pairs.append((text, reading))
-    return pairs
+            text, *readings = line.split("\t")
+            if not readings:
+                raise ValueError(f"{path}: no reading for {text}")
+            lines.append((text, readings, kind))
+    return lines
 
 
 def hiragana(text):
@@ -122,46 +131,70 @@ def distance(a, b):
 
 
 def score(references, readings):
-    exact = sum(r == h for r, h in zip(references, readings))
-    errors = sum(distance(r, h) for r, h in zip(references, readings))
-    characters = sum(len(r) for r in references)
+    """references: the accepted readings of each line."""
+    exact = sum(h in r for r, h in zip(references, readings))
+    errors = sum(min(distance(a, h) for a in r) for r, h in zip(references, readings))
+    characters = sum(len(r[0]) for r in references)
     return exact / len(references), errors / characters
+
+
+def measure(args, lines, title):
+    texts = [t for t, _, _ in lines]
+    references = [r for _, r, _ in lines]
+    dictionaries = args.dictionary or ["/var/lib/mecab/dic/ipadic-utf8"]
+
+    rows, kinds = [], []
+    for dictionary in dictionaries:
+        name = os.path.basename(dictionary.rstrip("/"))
+        readings = ours(args.build, dictionary if args.dictionary else None, texts)
+        rows.append((f"Fumikura ({name})", score(references, readings)))
+        if not kinds:
+            for kind in dict.fromkeys(k for _, _, k in lines):
+                pick = [i for i, (_, _, k) in enumerate(lines) if k == kind]
+                kinds.append((kind, len(pick), score([references[i] for i in pick],
+                                                     [readings[i] for i in pick])))
+        if args.show:
+            for text, reference, reading in zip(texts, references, readings):
+                if reading not in reference:
+                    print(f"{text}\n  want {reference[0]}\n  got  {reading}", file=sys.stderr)
+        rows.append((f"raw MeCab ({name})", score(references, raw_mecab(dictionary, texts, 7))))
+    if args.unidic:
+        rows.append(("raw MeCab (unidic)", score(references, raw_mecab(args.unidic, texts, 20))))
+    if not args.no_kakasi:
+        rows.append(("KAKASI", score(references, kakasi(texts))))
+
+    print(f"{title}: {len(lines)} lines, {sum(len(r[0]) for r in references)} characters of "
+          "reference\n")
+    print("| Converter | Exact lines | Character error rate |")
+    print("|---|---|---|")
+    for name, (exact, cer) in rows:
+        print(f"| {name} | {exact * 100:.1f} % | {cer * 100:.2f} % |")
+    print("\n| Kind (Fumikura) | Lines | Exact lines | Character error rate |")
+    print("|---|---|---|---|")
+    for kind, count, (exact, cer) in kinds:
+        print(f"| {kind} | {count} | {exact * 100:.1f} % | {cer * 100:.2f} % |")
+    print()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
-    parser.add_argument("--set", default=os.path.join(HERE, "readings.tsv"))
+    parser.add_argument("--set", default=os.path.join(HERE, "readings.tsv"),
+                        help="the tuning part")
+    parser.add_argument("--heldout", default=os.path.join(HERE, "readings-heldout.tsv"),
+                        help="the held-out part")
+    parser.add_argument("--part", choices=["tuning", "heldout", "both"], default="both")
     parser.add_argument("--dictionary", action="append", default=[],
                         help="a MeCab dictionary of the IPADIC layout (default: the build's)")
     parser.add_argument("--unidic", help="also measure raw MeCab with this UniDic")
+    parser.add_argument("--no-kakasi", action="store_true", help="leave KAKASI out")
     parser.add_argument("--show", action="store_true", help="print the lines ours gets wrong")
     args = parser.parse_args()
 
-    pairs = load(args.set)
-    texts = [t for t, _ in pairs]
-    references = [r for _, r in pairs]
-    dictionaries = args.dictionary or ["/var/lib/mecab/dic/ipadic-utf8"]
-
-    rows = []
-    for dictionary in dictionaries:
-        name = os.path.basename(dictionary.rstrip("/"))
-        readings = ours(args.build, dictionary, texts)
-        rows.append((f"Fumikura ({name})", score(references, readings)))
-        if args.show:
-            for text, reference, reading in zip(texts, references, readings):
-                if reading != reference:
-                    print(f"{text}\n  want {reference}\n  got  {reading}", file=sys.stderr)
-        rows.append((f"raw MeCab ({name})", score(references, raw_mecab(dictionary, texts, 7))))
-    if args.unidic:
-        rows.append(("raw MeCab (unidic)", score(references, raw_mecab(args.unidic, texts, 20))))
-    rows.append(("KAKASI", score(references, kakasi(texts))))
-
-    print(f"{len(pairs)} lines, {sum(len(r) for r in references)} characters of reference\n")
-    print("| Converter | Exact lines | Character error rate |")
-    print("|---|---|---|")
-    for name, (exact, cer) in rows:
-        print(f"| {name} | {exact * 100:.1f} % | {cer * 100:.2f} % |")
+    if args.part in ("tuning", "both"):
+        measure(args, load(args.set), "Tuning part")
+    if args.part in ("heldout", "both"):
+        measure(args, load(args.heldout), "Held-out part")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,9 @@
 #include "Failure.h"
 #include "QtPrinters.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,11 +52,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadingCase{"メールをsendする", "めーるをsendする"},
                       ReadingCase{"ｶﾀｶﾅとコーヒー", "かたかなとこーひー"},
                       // Counters after digits, and numbers with their counters fused into one word.
-                      ReadingCase{"11月1日に3本", "11がつついたちに3ぼん"},
+                      ReadingCase{"11月1日に3本", "11がつ1にちに3ぼん"},
                       ReadingCase{"1分後、3階で", "1ぷんご、3がいで"},
                       ReadingCase{"20日に1人で", "はつかにひとりで"},
                       ReadingCase{"三百円", "さんびゃくえん"},
-                      ReadingCase{"２０２４年４月１日", "２０２４ねん４がつついたち"},
+                      ReadingCase{"２０２４年４月１日", "２０２４ねん４がつ１にち"},
+                      // Days of the week in brackets, full- or half-width, alone or in pairs.
+                      ReadingCase{"6月3日（月）と(土・祝)、（火）（木）",
+                                  "6がつみっか（げつ）と(ど・しゅく)、（か）（もく）"},
+                      // The first of a month across の or after a month word, and in kanji; a
+                      // plain date in digits stays as written; a span of days stays a span.
+                      ReadingCase{"7月の1日、翌月の一日、毎月1日、四月一日、4月1日、1日かかる",
+                                  "7がつのついたち、よくげつのついたち、まいつきついたち、"
+                                  "しがつついたち、4がつ1にち、1にちかかる"},
+                      // 中 as "all through" or "during", by the word before it.
+                      ReadingCase{"一晩中、今日中、日本中、会議中、午前中",
+                                  "ひとばんじゅう、きょうじゅう、にほんじゅう、かいぎちゅう、"
+                                  "ごぜんちゅう"},
+                      // 方, 間, 下手 and 降る by their neighbours.
+                      ReadingCase{"担当の方と私の方、あの方、参加される方、帰った方がいい",
+                                  "たんとうのかたとわたしのほう、あのかた、さんかされるかた、"
+                                  "かえったほうがいい"},
+                      ReadingCase{"長い間、留守の間、あっという間、料理下手",
+                                  "ながいあいだ、るすのあいだ、あっというま、りょうりべた"},
+                      ReadingCase{"雪が降りそう、駅で降りる", "ゆきがふりそう、えきでおりる"},
+                      // Variant kanji read as the standard ones, and kept as written elsewhere.
+                      ReadingCase{"山﨑さん、髙橋さん、𠮷田さん、德永さん",
+                                  "やまざきさん、たかはしさん、よしださん、とくながさん"},
+                      // Words of the user dictionary.
+                      ReadingCase{"お手数ですが家中を", "おてすうですがいえじゅうを"},
                       // A word the dictionary does not know is kept, never dropped.
                       ReadingCase{"龘", "龘"}, ReadingCase{"", ""}),
     [](const ::testing::TestParamInfo<ReadingCase>& info) {
@@ -96,6 +123,43 @@ TEST(MecabReading, eachOperationReportsItsFailure) {
     // A converter can be opened again after its close.
     converter.open();
     EXPECT_EQ(converter.phonetic(QStringLiteral("字"), 1, -1), QStringLiteral("じ"));
+}
+
+TEST(MecabReading, findsTheUserDictionaryBesideTheProgramOrInstalled) {
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("build")) && dir.mkpath(QStringLiteral("bin")) &&
+                dir.mkpath(QStringLiteral("share/fumikura")));
+    EXPECT_EQ(findUserDictionary(dir.filePath(QStringLiteral("bin"))), QString());
+    auto touch = [&](const QString& path) {
+        QFile file(dir.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    touch(QStringLiteral("build/") + kUserDictionaryName);
+    touch(QStringLiteral("share/fumikura/") + kUserDictionaryName);
+    EXPECT_EQ(findUserDictionary(dir.filePath(QStringLiteral("build"))),
+              QFileInfo(dir.filePath(QStringLiteral("build/") + kUserDictionaryName))
+                  .canonicalFilePath());
+    EXPECT_EQ(findUserDictionary(dir.filePath(QStringLiteral("bin"))),
+              QFileInfo(dir.filePath(QStringLiteral("share/fumikura/") + kUserDictionaryName))
+                  .canonicalFilePath());
+    // This test program has the build's copy beside it, and reads with it.
+    EXPECT_FALSE(findUserDictionary().isEmpty());
+}
+
+TEST(MecabReading, aBrokenUserDictionaryIsReported) {
+    QTemporaryDir root;
+    const QString broken = root.filePath(kUserDictionaryName);
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a dictionary") > 0);
+    file.close();
+    MecabReadingConverter converter(kMecabDictionary, broken);
+    try {
+        converter.open();
+        FAIL() << "opened with a broken user dictionary";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().contains(broken));
+    }
 }
 
 TEST(MecabReading, openFailsWithoutItsDictionary) {

@@ -22,6 +22,15 @@ TEST(Fold, foldsFullWidthAlphanumericsAndHalfWidthKanaAndMapsBack) {
     EXPECT_EQ(folded.origin, origin);
 }
 
+TEST(Fold, variantKanjiOfNamesBecomeTheStandardOnes) {
+    // 﨑 and 髙 by the table, 塚 (U+FA10) by Unicode's own mapping, 𠮷 from two units to one.
+    const QString original = QStringLiteral("山﨑髙\uFA10𠮷田");
+    const FoldedText folded = fold(original);
+    EXPECT_EQ(folded.text, QStringLiteral("山崎高塚吉田"));
+    const std::vector<qsizetype> origin = {0, 1, 2, 3, 4, 6, 7};
+    EXPECT_EQ(folded.origin, origin);
+}
+
 TEST(Fold, leavesEverythingElseAlone) {
     const QString original = QStringLiteral("ひらがな、カタカナ。ASCII!\n\t　①㈱");
     EXPECT_EQ(fold(original).text, original);
@@ -167,6 +176,9 @@ TEST(Counters, contextDecidesTheFirstOfTheMonthAndTenMinutes) {
     const auto firstOfMonth = readCount(one, *day, true, {.date = true});
     EXPECT_EQ(firstOfMonth.kana, QStringLiteral("ついたち"));
     EXPECT_TRUE(firstOfMonth.fused);
+    const auto plainDate = readCount(one, *day, true, {.date = true, .plainDate = true});
+    EXPECT_EQ(plainDate.kana, QStringLiteral("にち"));
+    EXPECT_FALSE(plainDate.fused);
 
     const Counter* minute = counterAt(u"分", false);
     const SpokenNumber ten = *readKanji(u"十");
@@ -215,7 +227,7 @@ TEST(Assemble, digitsStayAsWrittenAndTheCounterIsRead) {
         word(0, 2, "", true), word(2, 3, "ツキ"), word(3, 4, "", true),  word(4, 5, "ニチ"),
         word(6, 7, "", true), word(7, 8, "ホン"), word(9, 11, "", true), word(11, 12, "ニチ"),
     };
-    EXPECT_EQ(assemble(original, folded, words), QStringLiteral("１１がつついたち 3ぼん はつか"));
+    EXPECT_EQ(assemble(original, folded, words), QStringLiteral("１１がつ1にち 3ぼん はつか"));
 }
 
 TEST(Assemble, kanjiNumbersAreReadOnlyWhereTheDictionaryFoundNumbers) {
