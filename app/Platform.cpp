@@ -1,7 +1,6 @@
 #include "Platform.h"
 
 #include "DesktopNotices.h"
-#include "DictionaryAddress.h"
 #include "Failure.h"
 #include "Look.h"
 #include "MailSender.h"
@@ -110,10 +109,6 @@ std::optional<QString> DesktopPlatform::openFileDialog(QWidget* parent, const QS
 
 std::unique_ptr<ReadingConverter> DesktopPlatform::createReadingConverter() {
     return std::make_unique<MecabReadingConverter>();
-}
-
-QString DesktopPlatform::dictionaryHost() const {
-    return kDictionaryHost;
 }
 
 WebEngine& DesktopPlatform::webEngine() {

@@ -126,9 +126,6 @@ public:
     // (as when the input method is not installed). See ReadingConverter.h.
     virtual std::unique_ptr<ReadingConverter> createReadingConverter() = 0;
 
-    // The host, and optionally ":port", of the online dictionary that the look-up asks.
-    virtual QString dictionaryHost() const = 0;
-
     // The embedded web browser's engine, loaded at the first call and kept for the rest of the
     // run. Throws Failure when it cannot be loaded.
     virtual WebEngine& webEngine() = 0;
@@ -190,8 +187,6 @@ public:
                                           const QString& fileName) override;
     // MeCab with the Debian dictionary (MecabReading.h).
     std::unique_ptr<ReadingConverter> createReadingConverter() override;
-    // kDictionaryHost (DictionaryAddress.h).
-    QString dictionaryHost() const override;
     // The web engine module from the program's folder or its install folder.
     WebEngine& webEngine() override;
     QString sendMail(const Mail& mail, const SendControl& control) override;

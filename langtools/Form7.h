@@ -2,14 +2,20 @@
 
 #include "Window.h"
 
+#include <optional>
+
 class QPushButton;
+class QToolButton;
 class QWebEngineView;
 
 namespace fumikura {
 
-// The dictionary window: the embedded browser that shows the page of the latest look-up, and
-// its close button. The browser comes from the web engine module, loaded when the window is
-// first made; a failure to load it stops the making of the window with a Failure.
+struct DictionaryService;
+
+// The dictionary window: the embedded browser that shows the page of the latest look-up, its
+// close button, and in the free space left of the button the choice of the online dictionary.
+// The browser comes from the web engine module, loaded when the window is first made; a failure
+// to load it stops the making of the window with a Failure.
 class Form7 : public Window {
     Q_OBJECT
 public:
@@ -17,14 +23,35 @@ public:
 
     void Command1_Click(); // 閉じる — close the dictionary window
 
+    // Looks `word` up in the chosen service: builds its address and navigates to it.
+    void lookUp(const QString& word);
+
     // The browser's Navigate: starts loading `address` in WebBrowser1 and returns at once.
     // Throws Failure when `address` is not a valid address.
     void navigate(const QString& address);
+
+    // The service the look-ups ask: the user's choice kept in the configuration folder, or the
+    // build's default.
+    const DictionaryService& service() const { return *service_; }
+    // Makes `service` the one the look-ups ask, keeps the choice for the next runs, and looks the
+    // latest word up again in it. A choice that cannot be kept still serves this window; the
+    // failure is then reported.
+    void chooseService(const DictionaryService& service);
+
+    // The program's folder under $XDG_CONFIG_HOME (by default ~/.config/fumikura).
+    static QString configFolder();
 
     // Qt WebEngine's view. The program does not link Qt WebEngine: it may use this pointer only
     // as a QWidget, and reaches the view's own functions through the module (navigate above).
     QWebEngineView* WebBrowser1; // 辞書 — the page of the latest look-up
     QPushButton* Command1;       // 閉じる — close the window
+    QToolButton* ServiceChoice;  // 辞書：<service> — pick the online dictionary
+
+private:
+    void showService();
+
+    const DictionaryService* service_;
+    std::optional<QString> word_; // the latest word looked up
 };
 
 } // namespace fumikura

@@ -31,6 +31,9 @@ packages=(
     # (dpkg-dev), and the file program that CPack's Debian generator runs on every installed file
     desktop-file-utils appstream dpkg-dev file
     python3-aiosmtpd openssl locales
+    # the dictionary tests: certutil puts the stand-in service's test authority into a private
+    # certificate store of the web engine's, so that certificates stay verified as always
+    libnss3-tools
     # sending with a password: QtKeychain, and libsecret, which QtKeychain opens at run time to
     # reach the system keyring (the Secret Service); for the tests a keyring of their own on a
     # private bus (GNOME Keyring, the D-Bus daemon) and secret-tool to read it independently

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
@@ -35,7 +36,12 @@ constexpr int kPageTimeout = 30'000;
 class DictionaryLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform_.dictionaryHostName = server_.host();
+        // Every template's host goes to the stand-in; this one answers the program's first
+        // address form, over plain HTTP, chosen as the user would.
+        qputenv("FUMIKURA_DICTIONARY_TEST_HOST", server_.host().toLatin1());
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+        saveDictionaryChoice(Form7::configFolder(),
+                             *findDictionaryService(QStringLiteral("infoseek")));
         windows_.show<Form3>();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
     }
@@ -67,6 +73,7 @@ protected:
     QByteArray lastTarget() const { return server_.targets().value(server_.targets().size() - 1); }
 
     DictionaryServer server_;
+    QTemporaryDir config_;
     TestPlatform platform_;
     WindowSet windows_{platform_};
 };
@@ -80,7 +87,7 @@ TEST_F(DictionaryLookupTest, typedWordIsLookedUpInTheDictionaryWindow) {
     EXPECT_TRUE(dictionary()->isVisible());
     ASSERT_TRUE(showsPageFor(word)) << title(dictionary()).toStdString();
     // The service was asked for the word, whole, in the address's fixed form.
-    const QUrl address(dictionaryAddress(server_.host(), word));
+    const QUrl address = redirectedForTests(QUrl(dictionaryAddress(dictionary()->service(), word)));
     EXPECT_EQ(lastTarget(), address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     EXPECT_EQ(url(dictionary()), address);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pageIsDrawn(dictionary()); }, kPageTimeout));

@@ -108,11 +108,6 @@ public:
     std::unique_ptr<ReadingConverter> createReadingConverter() override;
     std::function<std::unique_ptr<ReadingConverter>()> readingService;
 
-    // The dictionary's host is `dictionaryHostName`, the program's own unless a test points it at
-    // a server of its own on 127.0.0.1.
-    QString dictionaryHost() const override { return dictionaryHostName; }
-    QString dictionaryHostName;
-
     // The real web engine module, from the build tree.
     WebEngine& webEngine() override;
 
