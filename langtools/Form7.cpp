@@ -8,6 +8,7 @@
 #include "WindowSet.h"
 
 #include <QActionGroup>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -21,7 +22,17 @@ Form7::Form7(WindowSet& windows)
     : Window(windows, {9990, 8340}, std::nullopt), service_(&loadDictionaryChoice(configFolder())) {
     setObjectName(QStringLiteral("Form7"));
 
-    WebBrowser1 = windows.platform().webEngine().createView(this);
+    PageEvents events;
+    events.started = [this] { OfflinePage->hide(); };
+    events.failed = [this](PageFailure failure) { showFailure(failure); };
+    events.downloadRefused = [this](const QString& fileName) {
+        this->windows().platform().showMessage(
+            this, QStringLiteral("辞書の窓ではファイル（%1）をダウンロードしません。"
+                                 "ファイルが必要なときは、ふだんお使いのブラウザーでそのページを"
+                                 "開いてください。")
+                      .arg(fileName));
+    };
+    WebBrowser1 = windows.platform().webEngine().createView(this, std::move(events));
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(twips(240, 1080, 9495, 7095));
 
@@ -37,21 +48,38 @@ Form7::Form7(WindowSet& windows)
     ServiceChoice->setPopupMode(QToolButton::InstantPopup);
     ServiceChoice->setToolTip(QStringLiteral("調べる辞書をえらびます"));
     auto* menu = new QMenu(ServiceChoice);
-    auto* group = new QActionGroup(menu);
-    for (const DictionaryService& service : dictionaryServices()) {
-        if (!service.offered && &service != service_)
-            continue;
-        QAction* action = menu->addAction(service.name);
-        action->setObjectName(service.id);
-        action->setCheckable(true);
-        action->setChecked(&service == service_);
-        group->addAction(action);
-        on(action, &QAction::triggered, [this, &service] { chooseService(service); });
-    }
+    fillServiceMenu(menu, false);
     ServiceChoice->setMenu(menu);
     showService();
 
-    setTabOrder({WebBrowser1, Command1, ServiceChoice});
+    OfflinePage = new QWidget(this);
+    OfflinePage->setObjectName(QStringLiteral("OfflinePage"));
+    OfflinePage->setGeometry(WebBrowser1->geometry());
+    OfflinePage->setAutoFillBackground(true);
+    OfflinePage->setBackgroundRole(QPalette::Base);
+    OfflineText = new QLabel(OfflinePage);
+    OfflineText->setObjectName(QStringLiteral("OfflineText"));
+    OfflineText->setGeometry(twips(480, 480, 8535, 3600));
+    OfflineText->setTextFormat(Qt::PlainText);
+    OfflineText->setWordWrap(true);
+    OfflineText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    OfflineText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont large = OfflineText->font();
+    large.setPointSizeF(large.pointSizeF() * 1.4);
+    OfflineText->setFont(large);
+    RetryButton = new QPushButton(QStringLiteral("再試行"), OfflinePage);
+    RetryButton->setObjectName(QStringLiteral("RetryButton"));
+    RetryButton->setGeometry(twips(480, 4320, 2400, 600));
+    OtherServiceButton = new QToolButton(OfflinePage);
+    OtherServiceButton->setObjectName(QStringLiteral("OtherServiceButton"));
+    OtherServiceButton->setText(QStringLiteral("ほかの辞書で調べる"));
+    OtherServiceButton->setGeometry(twips(3120, 4320, 3600, 600));
+    OtherServiceButton->setPopupMode(QToolButton::InstantPopup);
+    OtherServiceButton->setMenu(new QMenu(OtherServiceButton));
+    OfflinePage->hide();
+
+    setTabOrder({WebBrowser1, Command1, ServiceChoice, RetryButton, OtherServiceButton});
+    on(RetryButton, &QPushButton::clicked, [this] { lookUp(word_.value_or(QString())); });
 
     on(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
 }
@@ -83,6 +111,48 @@ void Form7::chooseService(const DictionaryService& service) {
     if (word_)
         lookUp(*word_);
     saveDictionaryChoice(configFolder(), service);
+}
+
+void Form7::fillServiceMenu(QMenu* menu, bool others) {
+    menu->clear();
+    auto* group = new QActionGroup(menu);
+    for (const DictionaryService& service : dictionaryServices()) {
+        if (others ? !service.offered || &service == service_
+                   : !service.offered && &service != service_)
+            continue;
+        QAction* action = menu->addAction(service.name);
+        action->setObjectName(service.id);
+        action->setCheckable(!others);
+        group->addAction(action);
+        on(action, &QAction::triggered, [this, &service] { chooseService(service); });
+    }
+}
+
+void Form7::showFailure(PageFailure failure) {
+    const QString& name = service_->name;
+    QString why;
+    switch (failure) {
+    case PageFailure::NoConnection:
+        why = QStringLiteral("%1につながりませんでした。辞書を引くにはインターネットへの接続が"
+                             "必要です。接続を確かめてから「再試行」を押してください。")
+                  .arg(name);
+        break;
+    case PageFailure::NoAnswer:
+        why = QStringLiteral("%1が応答しませんでした。しばらくしてから「再試行」を押すか、"
+                             "ほかの辞書をえらんでください。")
+                  .arg(name);
+        break;
+    case PageFailure::Certificate:
+        why = QStringLiteral("%1の証明書を確かめられなかったため、ページを開きませんでした。"
+                             "通信が途中で差し替えられているおそれがあります。時間をおいて"
+                             "「再試行」を押すか、ほかの辞書をえらんでください。")
+                  .arg(name);
+        break;
+    }
+    OfflineText->setText(why + QStringLiteral("\n\n調べた言葉：") + word_.value_or(QString()));
+    fillServiceMenu(OtherServiceButton->menu(), true);
+    OfflinePage->show();
+    OfflinePage->raise();
 }
 
 void Form7::showService() {

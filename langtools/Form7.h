@@ -1,9 +1,12 @@
 #pragma once
 
+#include "WebEngine.h"
 #include "Window.h"
 
 #include <optional>
 
+class QLabel;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QWebEngineView;
@@ -47,8 +50,17 @@ public:
     QPushButton* Command1;       // 閉じる — close the window
     QToolButton* ServiceChoice;  // 辞書：<service> — pick the online dictionary
 
+    // The window's own page, over the browser, when the page of a look-up cannot be shown: why,
+    // which service, the word, and the way on.
+    QWidget* OfflinePage;
+    QLabel* OfflineText;
+    QPushButton* RetryButton;        // 再試行 — ask the same service again
+    QToolButton* OtherServiceButton; // ほかの辞書で調べる — pick another service
+
 private:
     void showService();
+    void fillServiceMenu(QMenu* menu, bool others);
+    void showFailure(PageFailure failure);
 
     const DictionaryService* service_;
     std::optional<QString> word_; // the latest word looked up

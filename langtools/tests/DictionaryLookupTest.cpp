@@ -1,7 +1,9 @@
-// The dictionary look-up with the real web engine and a small HTTP server on 127.0.0.1 standing
-// for the dictionary service: the typed word (Command7) and the body's selection (Command8) open
-// the dictionary window on the page for exactly that word; one window at a time; a fresh one
-// after "閉じる".
+// The dictionary look-up with the real web engine and small web servers on 127.0.0.1 standing for
+// the dictionary services (over TLS with a test authority's certificate, through the host-redirect
+// seam): the typed word (Command7) and the body's selection (Command8) open the dictionary window
+// on the page for exactly that word, in whichever service the user picked; one window at a time;
+// a fresh one after "閉じる"; the window's own page when the service cannot be reached or its
+// certificate does not verify; pop-ups stay in the window.
 
 #include "DictionaryAddress.h"
 #include "DictionaryServer.h"
@@ -13,19 +15,24 @@
 #include "TestPlatform.h"
 #include "WindowSet.h"
 
-#include <QFile>
+#include <QAction>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QUrl>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <gtest/gtest.h>
 
 using namespace fumikura;
 using fumikura::testing::DictionaryServer;
+using fumikura::testing::TestCertificates;
 using fumikura::testing::TestPlatform;
 
 namespace {
@@ -36,17 +43,33 @@ constexpr int kPageTimeout = 30'000;
 class DictionaryLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Every template's host goes to the stand-in; this one answers the program's first
-        // address form, over plain HTTP, chosen as the user would.
-        qputenv("FUMIKURA_DICTIONARY_TEST_HOST", server_.host().toLatin1());
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-        saveDictionaryChoice(Form7::configFolder(),
-                             *findDictionaryService(QStringLiteral("infoseek")));
+        // The user's folders are the test's own; every template's host goes to the stand-in.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("config"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home_.filePath(QStringLiteral("cache"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath(QStringLiteral("data"))));
+        redirectTo(server_);
         windows_.show<Form3>();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
     }
+    void TearDown() override { qunsetenv("FUMIKURA_DICTIONARY_TEST_HOST"); }
+
+    static void redirectTo(const DictionaryServer& server) {
+        qputenv("FUMIKURA_DICTIONARY_TEST_HOST", server.host().toLatin1());
+    }
+
     Form3* main() { return windows_.find<Form3>(); }
     Form7* dictionary() { return windows_.find<Form7>(); }
+
+    void lookUp(const QString& word) {
+        main()->Text2->setText(word);
+        QTest::mouseClick(main()->Command7, Qt::LeftButton);
+    }
+    // Picks `id` in the window's choice of services, as the user does.
+    static void pick(QToolButton* button, const QString& id) {
+        QAction* action = button->menu()->findChild<QAction*>(id);
+        ASSERT_NE(action, nullptr) << id.toStdString();
+        action->trigger();
+    }
 
     // The view is Qt WebEngine's; the test, like the program, does not link Qt WebEngine and
     // reads the view's title and address through its properties.
@@ -59,6 +82,17 @@ protected:
             [&] { return dictionary() && title(dictionary()) == DictionaryServer::titleFor(word); },
             kPageTimeout);
     }
+    // Waits until `server` was asked for `word` in the chosen service, and shows its page.
+    bool asked(const DictionaryServer& server, const QString& word) {
+        return QTest::qWaitFor(
+                   [&] { return QString::fromLatin1(lastTarget(server)) == expectedTarget(word); },
+                   kPageTimeout) &&
+               showsPageFor(word);
+    }
+    bool showsOwnPage() {
+        return QTest::qWaitFor(
+            [&] { return dictionary() && dictionary()->OfflinePage->isVisible(); }, kPageTimeout);
+    }
 
     // Whether the page is drawn: most of the view is the page's green ground.
     static bool pageIsDrawn(Form7* form) {
@@ -70,30 +104,159 @@ protected:
         return green * 64 > image.width() * image.height() / 2;
     }
 
-    QByteArray lastTarget() const { return server_.targets().value(server_.targets().size() - 1); }
+    static QByteArray lastTarget(const DictionaryServer& server) {
+        return server.targets().value(server.targets().size() - 1);
+    }
+    QString expectedTarget(const QString& word) {
+        const QUrl address(dictionaryAddress(dictionary()->service(), word));
+        return QString::fromLatin1(address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    }
 
-    DictionaryServer server_;
-    QTemporaryDir config_;
+    QTemporaryDir home_;
+    DictionaryServer server_{TestCertificates::get().trusted, TestCertificates::get().trustedKey};
     TestPlatform platform_;
     WindowSet windows_{platform_};
 };
 
-TEST_F(DictionaryLookupTest, typedWordIsLookedUpInTheDictionaryWindow) {
+TEST_F(DictionaryLookupTest, typedWordIsLookedUpInTheDefaultServiceOverHttps) {
     const QString word = QStringLiteral("春 & 秋 #1 100%");
-    main()->Text2->setText(word);
-    QTest::mouseClick(main()->Command7, Qt::LeftButton);
+    lookUp(word);
 
     ASSERT_NE(dictionary(), nullptr);
     EXPECT_TRUE(dictionary()->isVisible());
+    EXPECT_EQ(dictionary()->service().id, defaultDictionaryService().id);
     ASSERT_TRUE(showsPageFor(word)) << title(dictionary()).toStdString();
-    // The service was asked for the word, whole, in the address's fixed form.
-    const QUrl address = redirectedForTests(QUrl(dictionaryAddress(dictionary()->service(), word)));
-    EXPECT_EQ(lastTarget(), address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
-    EXPECT_EQ(url(dictionary()), address);
+    EXPECT_EQ(QString::fromLatin1(lastTarget(server_)), expectedTarget(word));
+    EXPECT_EQ(url(dictionary()).scheme(), QStringLiteral("https"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return pageIsDrawn(dictionary()); }, kPageTimeout));
     EXPECT_TRUE(QTest::qWaitForWindowActive(dictionary()));
+    EXPECT_FALSE(dictionary()->OfflinePage->isVisible());
     EXPECT_EQ(main()->Text2->text(), word);
+    // The browser keeps its cache and storage in the user's folders.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QDir(home_.filePath(QStringLiteral("cache/fumikura/dictionary"))).exists();
+    }));
+    EXPECT_TRUE(QDir(home_.filePath(QStringLiteral("data/fumikura/dictionary"))).exists());
     EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join(u'\n').toStdString();
+}
+
+TEST_F(DictionaryLookupTest, everyServiceIsAskedForEveryWordWhole) {
+    const QStringList words = {QString(),
+                               QStringLiteral(" 春 の 海 "),
+                               QStringLiteral("A&B=C"),
+                               QStringLiteral("C#"),
+                               QStringLiteral("100%"),
+                               QStringLiteral("辞書"),
+                               QStringLiteral("春の\n海")};
+    lookUp(QStringLiteral("始め"));
+    ASSERT_TRUE(showsPageFor(QStringLiteral("始め")));
+    QString latest = QStringLiteral("始め");
+    for (const char* id : {"weblio", "wiktionary", "kotobank"}) {
+        pick(dictionary()->ServiceChoice, QLatin1String(id));
+        EXPECT_EQ(dictionary()->service().id, QLatin1String(id));
+        EXPECT_TRUE(dictionary()->ServiceChoice->text().contains(dictionary()->service().name));
+        // Picking a service looks the latest word up in it.
+        ASSERT_TRUE(asked(server_, latest)) << lastTarget(server_).data();
+        for (const QString& word : words) {
+            SCOPED_TRACE(std::string(id) + " " + word.toStdString());
+            lookUp(word);
+            ASSERT_TRUE(asked(server_, word))
+                << title(dictionary()).toStdString() << " " << lastTarget(server_).data();
+            latest = word;
+        }
+    }
+    EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join(u'\n').toStdString();
+}
+
+TEST_F(DictionaryLookupTest, pickedServiceIsKeptForTheNextWindowAndTheNextRun) {
+    lookUp(QStringLiteral("海"));
+    ASSERT_TRUE(showsPageFor(QStringLiteral("海")));
+    pick(dictionary()->ServiceChoice, QStringLiteral("wiktionary"));
+    ASSERT_TRUE(showsPageFor(QStringLiteral("海")));
+    QTest::mouseClick(dictionary()->Command1, Qt::LeftButton);
+    ASSERT_EQ(dictionary(), nullptr);
+
+    // A new run of the program: a window set of its own reads the user's configuration.
+    TestPlatform platform;
+    WindowSet windows(platform);
+    windows.show<Form3>();
+    windows.find<Form3>()->Text2->setText(QStringLiteral("山"));
+    QTest::mouseClick(windows.find<Form3>()->Command7, Qt::LeftButton);
+    ASSERT_NE(windows.find<Form7>(), nullptr);
+    EXPECT_EQ(windows.find<Form7>()->service().id, QStringLiteral("wiktionary"));
+    EXPECT_TRUE(
+        windows.find<Form7>()->ServiceChoice->text().contains(QStringLiteral("ウィクショナリー")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastTarget(server_).contains("search=%E5%B1%B1"); },
+                                kPageTimeout));
+    EXPECT_TRUE(platform.errors.isEmpty()) << platform.errors.join(u'\n').toStdString();
+}
+
+TEST_F(DictionaryLookupTest, serviceThatDoesNotAnswerGetsTheWindowsOwnPageAndATryAgain) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    qputenv("FUMIKURA_DICTIONARY_TEST_HOST",
+            QByteArray("127.0.0.1:") + QByteArray::number(closedPort));
+    lookUp(QStringLiteral("辞書"));
+    ASSERT_TRUE(showsOwnPage());
+    const QString text = dictionary()->OfflineText->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("コトバンク"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("調べた言葉：辞書"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("再試行"))) << text.toStdString();
+    EXPECT_TRUE(dictionary()->RetryButton->isVisible());
+    // The other services are offered; the one that failed is not.
+    QStringList others;
+    for (QAction* action : dictionary()->OtherServiceButton->menu()->actions())
+        others.append(action->objectName());
+    EXPECT_EQ(others, (QStringList{QStringLiteral("weblio"), QStringLiteral("wiktionary")}));
+
+    // The service is back: 再試行 asks it again for the same word.
+    redirectTo(server_);
+    QTest::mouseClick(dictionary()->RetryButton, Qt::LeftButton);
+    ASSERT_TRUE(showsPageFor(QStringLiteral("辞書")));
+    EXPECT_FALSE(dictionary()->OfflinePage->isVisible());
+    EXPECT_EQ(dictionary()->service().id, QStringLiteral("kotobank"));
+
+    // Failing again, another service is picked from the window's own page.
+    qputenv("FUMIKURA_DICTIONARY_TEST_HOST",
+            QByteArray("127.0.0.1:") + QByteArray::number(closedPort));
+    lookUp(QStringLiteral("川"));
+    ASSERT_TRUE(showsOwnPage());
+    redirectTo(server_);
+    pick(dictionary()->OtherServiceButton, QStringLiteral("weblio"));
+    ASSERT_TRUE(showsPageFor(QStringLiteral("川")))
+        << title(dictionary()).toStdString() << " " << url(dictionary()).toString().toStdString()
+        << " " << server_.targets().join(' ').data();
+    EXPECT_EQ(QString::fromLatin1(lastTarget(server_)), QStringLiteral("/content/%E5%B7%9D"));
+    EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join(u'\n').toStdString();
+}
+
+TEST_F(DictionaryLookupTest, certificateThatDoesNotVerifyIsRefused) {
+    DictionaryServer impostor(TestCertificates::get().stranger,
+                              TestCertificates::get().strangerKey);
+    redirectTo(impostor);
+    lookUp(QStringLiteral("海"));
+    ASSERT_TRUE(showsOwnPage());
+    EXPECT_TRUE(dictionary()->OfflineText->text().contains(QStringLiteral("証明書")))
+        << dictionary()->OfflineText->text().toStdString();
+    // No request went over the connection: the page of the impostor was never asked for.
+    EXPECT_TRUE(impostor.targets().isEmpty());
+    EXPECT_NE(title(dictionary()), DictionaryServer::titleFor(QStringLiteral("海")));
+}
+
+TEST_F(DictionaryLookupTest, pageThatOpensAWindowStaysInTheDictionaryWindow) {
+    lookUp(QStringLiteral("海"));
+    ASSERT_TRUE(showsPageFor(QStringLiteral("海")));
+    const QWidgetList before = QApplication::topLevelWidgets();
+    dictionary()->navigate(QStringLiteral("https://%1/opener").arg(server_.host()));
+    ASSERT_TRUE(showsPageFor(QStringLiteral("popup")))
+        << title(dictionary()).toStdString() << " " << url(dictionary()).toString().toStdString()
+        << " " << server_.targets().join(' ').data();
+    EXPECT_EQ(url(dictionary()).path(), QStringLiteral("/search"));
+    EXPECT_EQ(QApplication::topLevelWidgets(), before);
 }
 
 TEST_F(DictionaryLookupTest, selectionOfTwoLinesIsLookedUpAndTheTypedWordIsNot) {
@@ -110,21 +273,13 @@ TEST_F(DictionaryLookupTest, selectionOfTwoLinesIsLookedUpAndTheTypedWordIsNot) 
     EXPECT_EQ(main()->Text2->text(), QStringLiteral("入力"));
 }
 
-TEST_F(DictionaryLookupTest, emptyWordStillNavigates) {
-    QTest::mouseClick(main()->Command7, Qt::LeftButton);
-    ASSERT_TRUE(showsPageFor(QString())) << title(dictionary()).toStdString();
-    EXPECT_EQ(lastTarget(), QByteArray("/Kokugo?pg=result_k.html&qt=&sm=1&col=KO"));
-}
-
 TEST_F(DictionaryLookupTest, secondLookUpReusesTheWindowAndOneAfterCloseMakesANewOne) {
-    main()->Text2->setText(QStringLiteral("海"));
-    QTest::mouseClick(main()->Command7, Qt::LeftButton);
+    lookUp(QStringLiteral("海"));
     ASSERT_TRUE(showsPageFor(QStringLiteral("海")));
     const QPointer<Form7> first = dictionary();
     const QPointer<QWidget> firstView(first->WebBrowser1);
 
-    main()->Text2->setText(QStringLiteral("山"));
-    QTest::mouseClick(main()->Command7, Qt::LeftButton);
+    lookUp(QStringLiteral("山"));
     ASSERT_TRUE(showsPageFor(QStringLiteral("山")));
     EXPECT_EQ(dictionary(), first.data());
     EXPECT_EQ(static_cast<QWidget*>(first->WebBrowser1), firstView.data());
@@ -135,8 +290,7 @@ TEST_F(DictionaryLookupTest, secondLookUpReusesTheWindowAndOneAfterCloseMakesANe
     EXPECT_EQ(dictionary(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull() && firstView.isNull(); }));
 
-    main()->Text2->setText(QStringLiteral("川"));
-    QTest::mouseClick(main()->Command7, Qt::LeftButton);
+    lookUp(QStringLiteral("川"));
     ASSERT_NE(dictionary(), nullptr);
     ASSERT_TRUE(showsPageFor(QStringLiteral("川")));
     EXPECT_TRUE(dictionary()->isVisible());
@@ -159,6 +313,9 @@ TEST_F(DictionaryLookupTest, windowHasItsLayoutAndCloseButton) {
     EXPECT_EQ(form->Command1->text(), QStringLiteral("閉じる"));
     EXPECT_EQ(form->Command1->font().family(), QStringLiteral("HG創英角ﾎﾟｯﾌﾟ体"));
     EXPECT_DOUBLE_EQ(form->Command1->font().pointSizeF(), 20.25);
+    // The choice of service sits in free space: it covers neither the browser nor 閉じる.
+    EXPECT_FALSE(form->ServiceChoice->geometry().intersects(form->WebBrowser1->geometry()));
+    EXPECT_FALSE(form->ServiceChoice->geometry().intersects(form->Command1->geometry()));
 }
 
 } // namespace
