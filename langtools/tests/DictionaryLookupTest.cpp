@@ -104,6 +104,14 @@ protected:
         return green * 64 > image.width() * image.height() / 2;
     }
 
+    // Saves the dictionary window as `name`.png in $FUMIKURA_TEST_SCREENSHOTS, when it is set
+    // (the pictures in docs/ are made this way).
+    void screenshot(const char* name) {
+        const QString folder = qEnvironmentVariable("FUMIKURA_TEST_SCREENSHOTS");
+        if (!folder.isEmpty())
+            dictionary()->grab().save(QDir(folder).filePath(QLatin1String(name) + ".png"));
+    }
+
     static QByteArray lastTarget(const DictionaryServer& server) {
         return server.targets().value(server.targets().size() - 1);
     }
@@ -130,6 +138,7 @@ TEST_F(DictionaryLookupTest, typedWordIsLookedUpInTheDefaultServiceOverHttps) {
     EXPECT_EQ(url(dictionary()).scheme(), QStringLiteral("https"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return pageIsDrawn(dictionary()); }, kPageTimeout));
     EXPECT_TRUE(QTest::qWaitForWindowActive(dictionary()));
+    screenshot("dictionary-online");
     EXPECT_FALSE(dictionary()->OfflinePage->isVisible());
     EXPECT_EQ(main()->Text2->text(), word);
     // The browser keeps its cache and storage in the user's folders.
@@ -207,6 +216,7 @@ TEST_F(DictionaryLookupTest, serviceThatDoesNotAnswerGetsTheWindowsOwnPageAndATr
     EXPECT_TRUE(text.contains(QStringLiteral("調べた言葉：辞書"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("再試行"))) << text.toStdString();
     EXPECT_TRUE(dictionary()->RetryButton->isVisible());
+    screenshot("dictionary-offline");
     // The other services are offered; the one that failed is not.
     QStringList others;
     for (QAction* action : dictionary()->OtherServiceButton->menu()->actions())
