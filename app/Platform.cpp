@@ -111,6 +111,16 @@ std::unique_ptr<ReadingConverter> DesktopPlatform::createReadingConverter() {
     return std::make_unique<MecabReadingConverter>();
 }
 
+QString DesktopPlatform::dictionaryProgram() {
+    const QStringList folders = moduleFolders();
+    const QString program = modulePaths(folders, QStringLiteral("fumikura-dictionary")).value(0);
+    if (program.isEmpty())
+        throw Failure(
+            QStringLiteral("辞書の窓のプログラム（fumikura-dictionary）が見つかりません。") +
+            moduleMissingReason(folders));
+    return program;
+}
+
 WebEngine& DesktopPlatform::webEngine() {
     return loadWebEngine(moduleFolders());
 }

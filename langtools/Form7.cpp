@@ -1,6 +1,7 @@
 #include "Form7.h"
 
 #include "DictionaryAddress.h"
+#include "DictionaryProcess.h"
 #include "Failure.h"
 #include "Look.h"
 #include "Platform.h"
@@ -21,6 +22,13 @@ namespace fumikura {
 Form7::Form7(WindowSet& windows)
     : Window(windows, {9990, 8340}, std::nullopt), service_(&loadDictionaryChoice(configFolder())) {
     setObjectName(QStringLiteral("Form7"));
+    const QString program = windows.platform().dictionaryProgram();
+    if (!program.isEmpty()) {
+        process_ = new DictionaryProcess(program, this);
+        connect(process_, &DictionaryProcess::ended, this,
+                [this] { this->windows().close(*this); });
+        return;
+    }
 
     PageEvents events;
     events.started = [this] { OfflinePage->hide(); };
@@ -93,7 +101,18 @@ void Form7::Command1_Click() {
     windows().close<Form7>();
 }
 
+void Form7::setVisible(bool visible) {
+    if (process_ && visible)
+        process_->send({{QStringLiteral("show"), true}});
+    else
+        Window::setVisible(visible);
+}
+
 void Form7::lookUp(const QString& word) {
+    if (process_) {
+        process_->send({{QStringLiteral("lookUp"), word}});
+        return;
+    }
     word_ = word;
     navigate(dictionaryAddress(*service_, word));
 }

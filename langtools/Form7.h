@@ -13,12 +13,19 @@ class QWebEngineView;
 
 namespace fumikura {
 
+class DictionaryProcess;
 struct DictionaryService;
 
 // The dictionary window: the embedded browser that shows the page of the latest look-up, its
 // close button, and in the free space left of the button the choice of the online dictionary.
 // The browser comes from the web engine module, loaded when the window is first made; a failure
 // to load it stops the making of the window with a Failure.
+//
+// Where the platform names a dictionary program (Platform::dictionaryProgram, the running
+// program's case), the window lives in that program's process: this object is its stand-in in
+// the window set. It starts the program when made, forwards lookUp() and being shown to it, is
+// never shown itself and has no controls (the pointers below are null); it ends the program when
+// it is closed, and is closed when the program ends by itself (its window was closed).
 class Form7 : public Window {
     Q_OBJECT
 public:
@@ -46,16 +53,22 @@ public:
 
     // Qt WebEngine's view. The program does not link Qt WebEngine: it may use this pointer only
     // as a QWidget, and reaches the view's own functions through the module (navigate above).
-    QWebEngineView* WebBrowser1; // 辞書 — the page of the latest look-up
-    QPushButton* Command1;       // 閉じる — close the window
-    QToolButton* ServiceChoice;  // 辞書：<service> — pick the online dictionary
+    QWebEngineView* WebBrowser1 = nullptr; // 辞書 — the page of the latest look-up
+    QPushButton* Command1 = nullptr;       // 閉じる — close the window
+    QToolButton* ServiceChoice = nullptr;  // 辞書：<service> — pick the online dictionary
 
     // The window's own page, over the browser, when the page of a look-up cannot be shown: why,
     // which service, the word, and the way on.
-    QWidget* OfflinePage;
-    QLabel* OfflineText;
-    QPushButton* RetryButton;        // 再試行 — ask the same service again
-    QToolButton* OtherServiceButton; // ほかの辞書で調べる — pick another service
+    QWidget* OfflinePage = nullptr;
+    QLabel* OfflineText = nullptr;
+    QPushButton* RetryButton = nullptr;        // 再試行 — ask the same service again
+    QToolButton* OtherServiceButton = nullptr; // ほかの辞書で調べる — pick another service
+
+    // The dictionary program, or nullptr where the window lives in this process.
+    DictionaryProcess* process() const { return process_; }
+
+protected:
+    void setVisible(bool visible) override;
 
 private:
     void showService();
@@ -63,7 +76,8 @@ private:
     void showFailure(PageFailure failure);
 
     const DictionaryService* service_;
-    std::optional<QString> word_; // the latest word looked up
+    std::optional<QString> word_;
+    DictionaryProcess* process_ = nullptr; // the latest word looked up
 };
 
 } // namespace fumikura

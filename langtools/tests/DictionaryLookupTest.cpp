@@ -6,6 +6,7 @@
 // certificate does not verify; pop-ups stay in the window.
 
 #include "DictionaryAddress.h"
+#include "DictionaryProcess.h"
 #include "DictionaryServer.h"
 #include "Form3.h"
 #include "Form7.h"
@@ -28,6 +29,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtWebEngineWidgets/QWebEngineView>
+#include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace fumikura;
@@ -267,6 +270,77 @@ TEST_F(DictionaryLookupTest, pageThatOpensAWindowStaysInTheDictionaryWindow) {
         << " " << server_.targets().join(' ').data();
     EXPECT_EQ(url(dictionary()).path(), QStringLiteral("/search"));
     EXPECT_EQ(QApplication::topLevelWidgets(), before);
+}
+
+// Whether process `pid` is running (not ended, not a zombie waiting to be reaped).
+bool running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// The processes below `pid`: Chromium's, under the dictionary program.
+QList<qint64> descendants(qint64 pid) {
+    QList<qint64> found{pid};
+    for (qsizetype i = 0; i < found.size(); ++i)
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QByteArrayList fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.value(1).toLongLong() == found[i])
+                found.append(entry.toLongLong());
+        }
+    return found.mid(1);
+}
+
+TEST_F(DictionaryLookupTest, windowInAProgramOfItsOwnComesAndGoesWithIt) {
+    platform_.dictionaryProgramPath = QStringLiteral(FUMIKURA_DICTIONARY_PROGRAM);
+    main()->RichTextBox1->replaceText(QStringLiteral("まだ送っていない手紙"));
+    lookUp(QStringLiteral("海"));
+    ASSERT_NE(dictionary(), nullptr);
+    ASSERT_NE(dictionary()->process(), nullptr);
+    EXPECT_FALSE(dictionary()->isVisible()); // the window is the program's
+    const qint64 first = dictionary()->process()->processId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastTarget(server_) == "/search?q=%E6%B5%B7"; },
+                                kPageTimeout));
+
+    // A further look-up goes to the same program and window.
+    lookUp(QStringLiteral("山"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastTarget(server_) == "/search?q=%E5%B1%B1"; },
+                                kPageTimeout));
+    EXPECT_EQ(dictionary()->process()->processId(), first);
+    // The browser is not in this process.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libQt6WebEngineCore"));
+
+    // Closing the window ends the program and every process of its browser.
+    const QList<qint64> family = descendants(first) << first;
+    EXPECT_GT(family.size(), 1);
+    windows_.close<Form7>();
+    EXPECT_EQ(dictionary(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::none_of(family.begin(), family.end(), running); },
+                                kPageTimeout));
+
+    // The program ending by itself (its window closed, or its browser crashed) closes the
+    // stand-in; the unsent letter stays, and the next look-up starts the program afresh.
+    lookUp(QStringLiteral("川"));
+    ASSERT_NE(dictionary(), nullptr);
+    const qint64 second = dictionary()->process()->processId();
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastTarget(server_) == "/search?q=%E5%B7%9D"; },
+                                kPageTimeout));
+    ::kill(pid_t(second), SIGKILL);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dictionary() == nullptr; }, kPageTimeout));
+    EXPECT_EQ(main()->RichTextBox1->text(), QStringLiteral("まだ送っていない手紙"));
+    lookUp(QStringLiteral("空"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastTarget(server_) == "/search?q=%E7%A9%BA"; },
+                                kPageTimeout));
+    EXPECT_TRUE(platform_.errors.isEmpty()) << platform_.errors.join(u'\n').toStdString();
 }
 
 TEST_F(DictionaryLookupTest, selectionOfTwoLinesIsLookedUpAndTheTypedWordIsNot) {

@@ -108,6 +108,11 @@ public:
     std::unique_ptr<ReadingConverter> createReadingConverter() override;
     std::function<std::unique_ptr<ReadingConverter>()> readingService;
 
+    // `dictionaryProgramPath`: empty (the window in the test's process) unless a test names
+    // the build's fumikura-dictionary.
+    QString dictionaryProgram() override { return dictionaryProgramPath; }
+    QString dictionaryProgramPath;
+
     // The real web engine module, from the build tree.
     WebEngine& webEngine() override;
 
