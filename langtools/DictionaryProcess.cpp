@@ -64,9 +64,10 @@ void DictionaryProcess::accept() {
 
 void DictionaryProcess::send(const QJsonObject& message) {
     const QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-    if (socket_)
+    if (socket_) {
         socket_->write(line);
-    else
+        socket_->flush();
+    } else
         queued_.append(line);
 }
 

@@ -3,7 +3,8 @@
 // seam): the typed word (Command7) and the body's selection (Command8) open the dictionary window
 // on the page for exactly that word, in whichever service the user picked; one window at a time;
 // a fresh one after "閉じる"; the window's own page when the service cannot be reached or its
-// certificate does not verify; pop-ups stay in the window.
+// certificate does not verify; pop-ups stay in the window; the window in a program of its own
+// (fumikura-dictionary), started at the look-up and ended with the window.
 
 #include "DictionaryAddress.h"
 #include "DictionaryProcess.h"

@@ -155,6 +155,7 @@ void DictionaryServer::answer(QTcpSocket* socket) {
     const QByteArrayList requestLine = received.left(received.indexOf("\r\n")).split(' ');
     const QByteArray target = requestLine.value(1);
     targets_.append(target);
+    emit requested(target);
 
     QByteArray status = "200 OK", body;
     const qsizetype mark = target.indexOf('?');
@@ -179,7 +180,11 @@ void DictionaryServer::answer(QTcpSocket* socket) {
                titleFor(*word).toUtf8() +
                "</title></head><body style=\"margin:0;background:#00c000\"><h1 "
                "style=\"font-size:48px\">" +
-               word->toHtmlEscaped().toUtf8() + "</h1></body></html>";
+               word->toHtmlEscaped().toUtf8() + "</h1>" +
+               (paintBeacon ? "<script>requestAnimationFrame(() => requestAnimationFrame(() => "
+                              "fetch('/painted')));</script>"
+                            : "") +
+               "</body></html>";
     }
     socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n" +
                   "Content-Length: " + QByteArray::number(body.size()) +

@@ -49,6 +49,14 @@ public:
     // The title of the page for `word`.
     static QString titleFor(const QString& word);
 
+    // When set, each word's page asks for "/painted" once it has been drawn (two animation
+    // frames after its load), for the benchmarks.
+    bool paintBeacon = false;
+
+signals:
+    // A request for `target` has come in.
+    void requested(const QByteArray& target);
+
 protected:
     void incomingConnection(qintptr descriptor) override;
 

@@ -25,7 +25,7 @@ done
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/fumikura ./usr/lib/fumikura/fumikura_webengine.so \
-            ./usr/lib/fumikura/fumikura_mail.so \
+            ./usr/lib/fumikura/fumikura_mail.so ./usr/lib/fumikura/fumikura-dictionary \
             ./usr/share/applications/jp.fumikura.Fumikura.desktop \
             ./usr/share/metainfo/jp.fumikura.Fumikura.metainfo.xml \
             ./usr/share/doc/fumikura/copyright \
@@ -40,7 +40,7 @@ desktop-file-validate "$root/usr/share/applications/jp.fumikura.Fumikura.desktop
 grep -q '^License: GPL-3.0-or-later$' "$root/usr/share/doc/fumikura/copyright" ||
     fail "the copyright file does not name the licence"
 for program in "$root/usr/bin/fumikura" "$root/usr/lib/fumikura/fumikura_webengine.so" \
-               "$root/usr/lib/fumikura/fumikura_mail.so"; do
+               "$root/usr/lib/fumikura/fumikura_mail.so" "$root/usr/lib/fumikura/fumikura-dictionary"; do
     if ldd "$program" | grep -q 'not found'; then
         ldd "$program" | grep 'not found' >&2
         fail "$program needs a library that is not found"
