@@ -1,7 +1,6 @@
 #include "Platform.h"
 
 #include "DesktopNotices.h"
-#include "DictionaryAddress.h"
 #include "Failure.h"
 #include "Look.h"
 #include "MailSender.h"
@@ -112,8 +111,14 @@ std::unique_ptr<ReadingConverter> DesktopPlatform::createReadingConverter() {
     return std::make_unique<MecabReadingConverter>();
 }
 
-QString DesktopPlatform::dictionaryHost() const {
-    return kDictionaryHost;
+QString DesktopPlatform::dictionaryProgram() {
+    const QStringList folders = moduleFolders();
+    const QString program = modulePaths(folders, QStringLiteral("fumikura-dictionary")).value(0);
+    if (program.isEmpty())
+        throw Failure(
+            QStringLiteral("辞書の窓のプログラム（fumikura-dictionary）が見つかりません。") +
+            moduleMissingReason(folders));
+    return program;
 }
 
 WebEngine& DesktopPlatform::webEngine() {

@@ -126,8 +126,9 @@ public:
     // (as when the input method is not installed). See ReadingConverter.h.
     virtual std::unique_ptr<ReadingConverter> createReadingConverter() = 0;
 
-    // The host, and optionally ":port", of the online dictionary that the look-up asks.
-    virtual QString dictionaryHost() const = 0;
+    // The program that hosts the dictionary window in a process of its own, or the empty text
+    // to host the window in this process (see Form7.h). Throws Failure when it cannot be found.
+    virtual QString dictionaryProgram() = 0;
 
     // The embedded web browser's engine, loaded at the first call and kept for the rest of the
     // run. Throws Failure when it cannot be loaded.
@@ -190,8 +191,8 @@ public:
                                           const QString& fileName) override;
     // MeCab with the Debian dictionary (MecabReading.h).
     std::unique_ptr<ReadingConverter> createReadingConverter() override;
-    // kDictionaryHost (DictionaryAddress.h).
-    QString dictionaryHost() const override;
+    // fumikura-dictionary from the program's folder or its install folder.
+    QString dictionaryProgram() override;
     // The web engine module from the program's folder or its install folder.
     WebEngine& webEngine() override;
     QString sendMail(const Mail& mail, const SendControl& control) override;

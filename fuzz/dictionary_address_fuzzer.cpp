@@ -1,14 +1,14 @@
 // Fuzzes the dictionary address builder (langtools/DictionaryAddress.h). The input is the word,
 // read once as UTF-8 (as typed) and once as UTF-16 units (any text, lone surrogates included).
 //
-// Checked, for any word:
-// - The address is the fixed start "http://<host>/Kokugo?pg=result_k.html&qt=", the word, and the
-//   fixed end "&sm=1&col=KO"; the word part holds only unreserved ASCII and %XX escapes, so no
-//   "#", "&", "=", "+", space, line break or "%" of the word can end or split the query.
-// - The address is a valid URL (QUrl, strict mode) with the dictionary's host and path, no
-//   fragment, and exactly the query items pg, qt, sm and col; qt decodes back to exactly the
-//   word. A lone surrogate (half a character, which has no UTF-8 form) comes back as "?", as
-//   Qt's UTF-8 encoder writes it; the word boxes hand over whole characters only.
+// Checked, for any word and every service's template:
+// - The address is the template's text before the word's slot, the word, and the template's text
+//   after it; the word part holds only unreserved ASCII and %XX escapes, so no "#", "&", "=",
+//   "+", "/", space, line break or "%" of the word can end or split the query or the path.
+// - The address is a valid URL (QUrl, strict mode) with the template's scheme, host and no
+//   fragment, and the word part decodes back to exactly the word. A lone surrogate (half a
+//   character, which has no UTF-8 form) comes back as "?", as Qt's UTF-8 encoder writes it; the
+//   word boxes hand over whole characters only.
 
 #include "DictionaryAddress.h"
 #include "FuzzCheck.h"
@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QUrl>
-#include <QUrlQuery>
 #include <cstdint>
 
 using namespace fumikura;
@@ -48,11 +47,12 @@ QString representable(const QString& word) {
     return out;
 }
 
-void check(const QString& word) {
-    const QString start = QStringLiteral("http://") + kDictionaryHost +
-                          QStringLiteral("/Kokugo?pg=result_k.html&qt=");
-    const QString end = QStringLiteral("&sm=1&col=KO");
-    const QString address = dictionaryAddress(kDictionaryHost, word);
+void check(const DictionaryService& service, const QString& word) {
+    const QString slot = QStringLiteral("{word}");
+    const qsizetype at = service.addressTemplate.indexOf(slot);
+    const QString start = service.addressTemplate.left(at);
+    const QString end = service.addressTemplate.mid(at + slot.size());
+    const QString address = dictionaryAddress(service, word);
     FUZZ_CHECK(address.startsWith(start) && address.endsWith(end) &&
                    address.size() >= start.size() + end.size(),
                "address " + escaped(address));
@@ -71,23 +71,24 @@ void check(const QString& word) {
     }
 
     const QUrl url(address, QUrl::StrictMode);
+    const QUrl blank(dictionaryAddress(service, QString()));
     FUZZ_CHECK(url.isValid(),
                "invalid URL " + escaped(address) + ": " + escaped(url.errorString()));
-    FUZZ_CHECK(url.scheme() == u"http" && url.authority() == kDictionaryHost.toLower() &&
-                   url.path() == u"/Kokugo" && !url.hasFragment(),
+    FUZZ_CHECK(url.scheme() == blank.scheme() && url.authority() == blank.authority() &&
+                   !url.hasFragment(),
                "URL parts of " + escaped(address));
-    const QUrlQuery query(url);
-    const auto items = query.queryItems(QUrl::FullyEncoded);
-    FUZZ_CHECK(items.size() == 4 && items[0].first == u"pg" && items[1].first == u"qt" &&
-                   items[2].first == u"sm" && items[3].first == u"col",
-               "query items of " + escaped(address));
     // Decoded as UTF-8 by hand: QUrl's own decoding turns noncharacters such as U+FFFF into
     // U+FFFD, which UTF-8 (and the service) carry like any other character. The decoder keeps a
     // leading U+FEFF, which QString::fromUtf8() would drop.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    const QString decoded = utf8(QByteArray::fromPercentEncoding(items[1].second.toLatin1()));
+    const QString decoded = utf8(QByteArray::fromPercentEncoding(ascii));
     FUZZ_CHECK(decoded == representable(word),
                "word " + escaped(word) + " came back as " + escaped(decoded));
+}
+
+void check(const QString& word) {
+    for (const DictionaryService& service : dictionaryServices())
+        check(service, word);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace fumikura {
 // name another dictionary of the same layout with -DFUMIKURA_MECAB_DICTIONARY=….
 inline const QString kMecabDictionary = QStringLiteral(FUMIKURA_MECAB_DICTIONARY);
 
-// The user dictionary compiled at build time from langtools/dictionary/reading-words.csv: words
+// The user dictionary compiled at build time from langtools/userdic/reading-words.csv: words
 // and readings that the system dictionary lacks or ranks below a rarer one.
 inline const QString kUserDictionaryName = QStringLiteral("fumikura-reading.dic");
 

@@ -2,7 +2,6 @@
 
 #include "AttachmentChoice.h"
 #include "Caption.h"
-#include "DictionaryAddress.h"
 #include "DraftKeeper.h"
 #include "ErrorTraps.h"
 #include "Form2.h"
@@ -232,15 +231,12 @@ void Form3::Command2_Click() {
 }
 
 void Form3::Command7_Click() {
-    const QString address = dictionaryAddress(windows().platform().dictionaryHost(), Text2->text());
-    windows().reach<Form7>().navigate(address);
+    windows().reach<Form7>().lookUp(Text2->text());
     windows().show<Form7>();
 }
 
 void Form3::Command8_Click() {
-    const QString address =
-        dictionaryAddress(windows().platform().dictionaryHost(), RichTextBox1->selectedText());
-    windows().reach<Form7>().navigate(address);
+    windows().reach<Form7>().lookUp(RichTextBox1->selectedText());
     windows().show<Form7>();
 }
 

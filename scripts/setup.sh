@@ -34,6 +34,9 @@ packages=(
     # and lexgrog (man-db) to show its manual pages and read their NAME lines
     lintian man-db
     python3-aiosmtpd openssl locales
+    # the dictionary tests: certutil puts the stand-in service's test authority into a private
+    # certificate store of the web engine's, so that certificates stay verified as always
+    libnss3-tools
     # sending with a password: QtKeychain, and libsecret, which QtKeychain opens at run time to
     # reach the system keyring (the Secret Service); for the tests a keyring of their own on a
     # private bus (GNOME Keyring, the D-Bus daemon) and secret-tool to read it independently

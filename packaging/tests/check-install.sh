@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks what a desktop needs from it: the program
-# and its two modules (web engine, mail), the menu entry and the AppStream file (both validated), the icon at
+# Installs the build into a scratch prefix and checks what a desktop needs from it: the program,
+# its two modules (web engine, mail) and the dictionary window's program beside them, the menu entry and the AppStream file (both validated), the icon at
 # every menu size; then starts the installed program for a moment to see that it runs.
 # Usage: check-install.sh <build folder>
 set -euo pipefail
@@ -17,6 +17,11 @@ for module in fumikura_webengine.so fumikura_mail.so; do
     found=$(find "$prefix/lib" -name "$module" | head -n 1)
     [ -n "$found" ] || fail "no $module under lib/"
 done
+# The dictionary window's program sits with the modules, where the program looks for it.
+dictionary=$(find "$prefix/lib" -name fumikura-dictionary | head -n 1)
+[ -n "$dictionary" ] && [ -x "$dictionary" ] || fail "no fumikura-dictionary under lib/"
+[ -f "$(dirname "$dictionary")/fumikura_webengine.so" ] ||
+    fail "fumikura-dictionary is not beside the web engine module"
 desktop=$prefix/share/applications/jp.fumikura.Fumikura.desktop
 metainfo=$prefix/share/metainfo/jp.fumikura.Fumikura.metainfo.xml
 desktop-file-validate "$desktop"
@@ -34,4 +39,4 @@ done
 status=0
 HOME=$root XDG_DATA_HOME=$root/data QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/fumikura" || status=$?
 [ "$status" -eq 124 ] || fail "the installed program ended with status $status instead of running"
-echo "installed: program, modules, menu entry, AppStream file and icons"
+echo "installed: program, modules, dictionary program, menu entry, AppStream file and icons"

@@ -1,6 +1,5 @@
 #include "TestPlatform.h"
 
-#include "DictionaryAddress.h"
 #include "Failure.h"
 #include "MailSender.h"
 #include "MecabReading.h"
@@ -16,7 +15,7 @@
 
 namespace fumikura::testing {
 
-TestPlatform::TestPlatform() : dictionaryHostName(kDictionaryHost) {
+TestPlatform::TestPlatform() {
     if (!drive_.isValid() || !data_.isValid())
         throw std::runtime_error("no temporary folder");
 }

@@ -108,10 +108,10 @@ public:
     std::unique_ptr<ReadingConverter> createReadingConverter() override;
     std::function<std::unique_ptr<ReadingConverter>()> readingService;
 
-    // The dictionary's host is `dictionaryHostName`, the program's own unless a test points it at
-    // a server of its own on 127.0.0.1.
-    QString dictionaryHost() const override { return dictionaryHostName; }
-    QString dictionaryHostName;
+    // `dictionaryProgramPath`: empty (the window in the test's process) unless a test names
+    // the build's fumikura-dictionary.
+    QString dictionaryProgram() override { return dictionaryProgramPath; }
+    QString dictionaryProgramPath;
 
     // The real web engine module, from the build tree.
     WebEngine& webEngine() override;
