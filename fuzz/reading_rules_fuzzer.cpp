@@ -61,6 +61,19 @@ QString keptAscii(QStringView text) {
     return out;
 }
 
+// A kanji, by code point: the unified ideographs with extension A, the compatibility ideographs
+// and the supplementary planes' ideographs (𠮷). Variant kanji fold to a unified one.
+bool isIdeograph(char32_t c) {
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+char32_t codePointAt(const QString& text, qsizetype i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    return text[i].unicode();
+}
+
 void checkFold(const QString& original, const FoldedText& folded) {
     FUZZ_CHECK(folded.origin.size() == std::size_t(folded.text.size()) + 1,
                "origin of " + escaped(original));
@@ -71,9 +84,13 @@ void checkFold(const QString& original, const FoldedText& folded) {
         const qsizetype span = folded.origin[std::size_t(i) + 1] - from;
         const char16_t u = folded.text[i].unicode();
         const char16_t o = original[from].unicode();
+        const char32_t code = codePointAt(original, from);
+        // A variant kanji folds to a unified one, which may take one unit where it took two.
+        const bool variant = u != o && isIdeograph(code) && isIdeograph(u);
         FUZZ_CHECK(span == 1 ||
                        (span == 2 && o >= 0xFF61 && o <= 0xFF9F &&
-                        (original[from + 1] == u'\xFF9E' || original[from + 1] == u'\xFF9F')),
+                        (original[from + 1] == u'\xFF9E' || original[from + 1] == u'\xFF9F')) ||
+                       (span == 2 && variant && code > 0xFFFF),
                    "span " + std::to_string(span) + " at " + std::to_string(i) + " of " +
                        escaped(original));
         FUZZ_CHECK(!isFullWidthAscii(u) && !(u >= 0xFF61 && u <= 0xFF9F),
@@ -81,7 +98,8 @@ void checkFold(const QString& original, const FoldedText& folded) {
         if (isFullWidthAscii(o))
             FUZZ_CHECK(u == o - 0xFEE0, "full-width " + escaped(original));
         else if (!(o >= 0xFF61 && o <= 0xFF9F))
-            FUZZ_CHECK(u == o, "unit " + std::to_string(i) + " changed in " + escaped(original));
+            FUZZ_CHECK(u == o || variant,
+                       "unit " + std::to_string(i) + " changed in " + escaped(original));
     }
 }
 
