@@ -331,8 +331,10 @@ private:
             return std::nullopt;
         }
 
-        // 々 that the dictionary split from the kanji it repeats: the kanji's reading again.
-        if (word == u"々" && prev && prev->end - prev->begin == 1 && !previous.isEmpty())
+        // 々 that the dictionary split from the kanji it repeats: the kanji's reading again. After
+        // anything but one kanji there is nothing to repeat, and 々 stays as written.
+        if (word == u"々" && prev && prev->end - prev->begin == 1 && isKanji(text_[prev->begin]) &&
+            text_[prev->begin] != u'々' && !previous.isEmpty())
             return previous;
         return std::nullopt;
     }

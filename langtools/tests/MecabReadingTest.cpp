@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadingCase{"長い間、留守の間、あっという間、料理下手",
                                   "ながいあいだ、るすのあいだ、あっというま、りょうりべた"},
                       ReadingCase{"雪が降りそう、駅で降りる", "ゆきがふりそう、えきでおりる"},
+                      // 々 repeats the kanji before it, and only a kanji.
+                      ReadingCase{"日々、人々、時々、1本!々", "ひび、ひとびと、ときどき、1ぽん!々"},
                       // Variant kanji read as the standard ones, and kept as written elsewhere.
                       ReadingCase{"山﨑さん、髙橋さん、𠮷田さん、德永さん",
                                   "やまざきさん、たかはしさん、よしださん、とくながさん"},
