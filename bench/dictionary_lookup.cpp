@@ -4,7 +4,7 @@
 // web view (the way it was done before), and measures
 // - the time from the click on 辞書 to the page being painted (the page asks for "/painted" two
 //   animation frames after its load), for the first look-up and for a second one in the open
-//   window;
+//   window a second after the first page was painted;
 // - the resident memory of the main program idle, after the look-ups (and of the dictionary
 //   program with its browser's processes), and after the window was closed again.
 //
@@ -117,6 +117,10 @@ int main(int argc, char* argv[]) {
     const long idle = residentKib(QCoreApplication::applicationPid());
 
     const double first = lookUp(windows, server, QStringLiteral("海"));
+    // A user reads the page before asking for the next word. Asked for at once, the second word
+    // would wait in the dictionary program's queue behind the frames of the page just painted
+    // (some 28 ms here), which only measures that the first page had not finished drawing.
+    settle(1000);
     const double second = lookUp(windows, server, QStringLiteral("山"));
     settle(2000);
     const long main = residentKib(QCoreApplication::applicationPid());
