@@ -1,6 +1,7 @@
 #include "RecipientCompleter.h"
 
 #include "RecentAddresses.h"
+#include "Recipients.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -13,8 +14,17 @@ namespace fumikura {
 
 namespace {
 
-bool isRecipientSeparator(QChar c) {
-    return c == u',' || c == u';' || c == u'\uFF0C' || c == u'\u3001' || c == u'\uFF1B';
+// The recipient of `text` that the cursor at `cursor` is in, as the sending component parts the
+// list (smtp/Recipients.h): [first, last) in UTF-16 positions of `text`.
+std::pair<qsizetype, qsizetype> recipientAround(const QString& text, qsizetype cursor) {
+    const QByteArray utf8 = text.toUtf8();
+    const qsizetype cursorByte = text.left(cursor).toUtf8().size();
+    const smtp::TextSpan span = smtp::recipientAt(
+        std::string_view(utf8.constData(), std::size_t(utf8.size())), std::size_t(cursorByte));
+    const auto position = [&](std::size_t byte) {
+        return QString::fromUtf8(utf8.left(qsizetype(byte))).size();
+    };
+    return {position(span.begin), position(span.end)};
 }
 
 } // namespace
@@ -35,10 +45,9 @@ RecipientCompleter::RecipientCompleter(QLineEdit* box, QString addressFile)
 
 qsizetype RecipientCompleter::recipientStart() const {
     const QString text = box_->text();
-    qsizetype start = box_->cursorPosition();
-    while (start > 0 && !isRecipientSeparator(text.at(start - 1)))
-        --start;
-    while (start < box_->cursorPosition() && text.at(start).isSpace())
+    const qsizetype cursor = box_->cursorPosition();
+    qsizetype start = std::min(recipientAround(text, cursor).first, cursor);
+    while (start < cursor && (text.at(start).isSpace()))
         ++start;
     return start;
 }
@@ -74,9 +83,8 @@ void RecipientCompleter::textEdited() {
 void RecipientCompleter::insert(const QString& entry) {
     const QString text = box_->text();
     // The recipient being typed ends at the next separator, or with the text.
-    qsizetype end = box_->cursorPosition();
-    while (end < text.size() && !isRecipientSeparator(text.at(end)))
-        ++end;
+    const qsizetype end = std::max(recipientAround(text, box_->cursorPosition()).second,
+                                   qsizetype(box_->cursorPosition()));
     const qsizetype start = std::min(start_, end);
     box_->setText(text.left(start) + entry + text.mid(end));
     box_->setCursorPosition(int(start + entry.size()));

@@ -29,7 +29,8 @@ private:
     void textEdited();
     void insert(const QString& entry);
     // Where the recipient being typed starts: after the last comma or semicolon (ASCII or
-    // full-width) before the cursor, past white space.
+    // full-width) before the cursor that parts the list as the sending component reads it (one
+    // inside a quoted name or angle brackets does not), past white space.
     qsizetype recipientStart() const;
 
     QLineEdit* box_;

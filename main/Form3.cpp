@@ -153,6 +153,11 @@ void Form3::Command1_Click() {
     // The file chosen in the attachment window, which the main window keeps once that closes.
     resumeNext([&] { mail.attachment = attachmentPath(); });
 
+    // An address typed in an input method's full-width mode, or with a stray space around its
+    // "@", is offered in the form the user meant; nothing goes without their answer.
+    if (!confirmCorrectedAddresses(mail))
+        return;
+
     // A mail without a subject is easily sent by mistake (Tab from the recipient box lands on
     // this button, and a space presses it): the user confirms it first, and Enter means no.
     if (mail.subject.trimmed().isEmpty() &&
@@ -191,8 +196,27 @@ void Form3::Command1_Click() {
         }
     } else {
         resumeNext(
-            [&] { windows().platform().showMessage(this, QStringLiteral("エラー") + *result); });
+            [&] { windows().platform().showMessage(this, QStringLiteral("エラー\n") + *result); });
     }
+}
+
+bool Form3::confirmCorrectedAddresses(Mail& mail) {
+    const std::optional<QString> recipient = correctedRecipients(Text1->text());
+    const std::optional<QString> sender = correctedSender(mail.sender);
+    if (!recipient && !sender)
+        return true;
+    if (!windows().platform().askQuestion(this, correctionQuestion(recipient, sender),
+                                          QStringLiteral("直して送信"),
+                                          QStringLiteral("キャンセル")))
+        return false;
+    if (recipient) {
+        // The box keeps the corrected form, and so do the remembered addresses after the send.
+        Text1->setText(*recipient);
+        mail.recipient = *recipient + u'\t' + QStringLiteral(">Message-ID: 12345");
+    }
+    if (sender)
+        mail.sender = *sender;
+    return true;
 }
 
 void Form3::setUpRecipientCompletion() {

@@ -12,6 +12,7 @@ struct AttachmentChoice;
 class Caption;
 class DraftKeeper;
 struct Draft;
+struct Mail;
 class PictureButton;
 class RecipientCompleter;
 class RichTextBox;
@@ -84,6 +85,11 @@ private:
     // Offers the recipients sent to before in Text1 (RecipientCompleter).
     void setUpRecipientCompletion();
     RecipientCompleter* recipientCompleter_ = nullptr;
+
+    // When the recipient box or the sender holds an address as an input method's full-width mode
+    // or a stray space left it, asks once whether to send to the corrected form (shown), and
+    // puts it into `mail` and the recipient box. False when the user declined: nothing is sent.
+    bool confirmCorrectedAddresses(Mail& mail);
 
     AttachmentChoice attachment() const;
     // Removes the attachment here and from the attachment window's path box.

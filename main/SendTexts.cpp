@@ -1,5 +1,7 @@
 #include "SendTexts.h"
 
+#include "Recipients.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -10,43 +12,34 @@ namespace fumikura {
 
 namespace {
 
-// The separators the sending component takes between addresses (smtp/Recipients.h): white space
-// parts addresses given on their own, commas and semicolons part every recipient.
-const QRegularExpression kSpaces(QStringLiteral("[\\s\u3000]+"));
 constexpr qsizetype kNamedRecipients = 3;
 
-bool isRecipientSeparator(QChar c) {
-    return c == u',' || c == u';' || c == u'，' || c == u'、' || c == u'；';
+// A name that holds what would part it from its address is shown in double quotes, as the user
+// would type it.
+QString shownName(const QString& name) {
+    if (!name.contains(QRegularExpression(QStringLiteral("[,;\"<>\\\\，、；]"))))
+        return name;
+    QString escaped = name;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return u'"' + escaped + u'"';
 }
 
-// The recipients as the recipient box gives them: "山田花子 <hanako@example.jp>" (a name, in
-// double quotes or not, before an address in angle brackets) is one recipient.
+// The recipients as the sending component reads the recipient box (smtp/Recipients.h): each
+// address once, with its name. A text it refuses is named as typed: no mail went to it anyway.
 QStringList recipientsOf(const QString& text) {
-    QStringList pieces;
-    QString piece;
-    bool quoted = false, bracketed = false;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const QChar c = i < text.size() ? text.at(i) : QChar(u',');
-        if (c == u'"' && !bracketed)
-            quoted = !quoted;
-        else if (c == u'<' && !quoted)
-            bracketed = true;
-        const bool closes = c == u'>' && !quoted && bracketed;
-        if (closes)
-            bracketed = false;
-        const bool ends = i == text.size() || (isRecipientSeparator(c) && !quoted && !bracketed);
-        if (!ends)
-            piece += c;
-        if (!ends && !closes)
-            continue;
-        // A name and its address are one recipient; addresses on their own are parted by spaces.
-        if (closes)
-            pieces.append(piece.split(kSpaces, Qt::SkipEmptyParts).join(u' '));
-        else
-            pieces.append(piece.split(kSpaces, Qt::SkipEmptyParts));
-        piece.clear();
+    const QByteArray utf8 = text.toUtf8();
+    const smtp::Outcome<smtp::RecipientList> parsed =
+        smtp::parseRecipients(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    if (!parsed)
+        return {text.trimmed()};
+    QStringList recipients;
+    for (std::size_t i = 0; i < parsed->addresses.size(); ++i) {
+        const QString address = QString::fromStdString(parsed->addresses[i]);
+        const QString name = QString::fromStdString(parsed->displayNames[i]);
+        recipients.append(name.isEmpty() ? address
+                                         : shownName(name) + QStringLiteral(" <") + address + u'>');
     }
-    return pieces;
+    return recipients;
 }
 
 } // namespace
@@ -60,6 +53,50 @@ Notice sentNotice(const QString& recipientText, const QString& attachmentPath) {
     if (!attachmentPath.isEmpty())
         text += QStringLiteral("\n添付ファイル：") + QFileInfo(attachmentPath).fileName();
     return {QStringLiteral("メールを送信しました"), text};
+}
+
+namespace {
+
+std::optional<QString> corrected(const QString& text,
+                                 std::optional<std::string> (*correct)(std::string_view)) {
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<std::string> fixed =
+        correct(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    if (!fixed)
+        return std::nullopt;
+    return QString::fromStdString(*fixed);
+}
+
+} // namespace
+
+std::optional<QString> correctedRecipients(const QString& recipientText) {
+    return corrected(recipientText, &smtp::correctedRecipientText);
+}
+
+std::optional<QString> correctedSender(const QString& sender) {
+    return corrected(sender, &smtp::correctedSenderText);
+}
+
+QString correctionQuestion(const std::optional<QString>& recipients,
+                           const std::optional<QString>& sender) {
+    QString whose;
+    if (recipients && sender)
+        whose = QStringLiteral("宛先と差出人");
+    else if (recipients)
+        whose = QStringLiteral("宛先");
+    else
+        whose = QStringLiteral("差出人");
+    QString text = whose + QStringLiteral("のメールアドレスに、全角文字や余分な空白など、"
+                                          "メールアドレスに使えない書き方があります。"
+                                          "次のように直して送信しますか？\n");
+    if (recipients)
+        text += QStringLiteral("\n宛先：") + recipients->trimmed();
+    if (sender)
+        text += QStringLiteral("\n差出人：") + *sender;
+    if (sender)
+        text += QStringLiteral("\n\n差出人のアドレスは「設定」で直しておくと、次からはこの確認は"
+                               "出ません。");
+    return text;
 }
 
 Notice cancelledNotice() {

@@ -24,6 +24,18 @@ struct Notice {
 // (`attachmentPath`, a full path, or empty for none).
 Notice sentNotice(const QString& recipientText, const QString& attachmentPath);
 
+// The recipient box's text with its addresses as the user meant them, where an input method's
+// full-width mode or a stray space around "@" left them unusable (smtp::correctedRecipientText());
+// nothing when the text is usable as it stands or cannot be put right.
+std::optional<QString> correctedRecipients(const QString& recipientText);
+// The sender's address corrected the same way (smtp::correctedSenderText()).
+std::optional<QString> correctedSender(const QString& sender);
+
+// The question that offers the corrected recipients and sender (either may be absent), showing
+// each as it will be sent.
+QString correctionQuestion(const std::optional<QString>& recipients,
+                           const std::optional<QString>& sender);
+
 // The notice of a send the user took back: nothing went, nothing was lost.
 Notice cancelledNotice();
 

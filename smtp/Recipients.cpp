@@ -51,6 +51,66 @@ bool isSpaceSeparator(std::string_view separator) {
            (separator.size() == 1 && separator[0] != ',' && separator[0] != ';');
 }
 
+// `text` without the white space of either width at its ends.
+std::string_view trimmedSpaces(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end) {
+        const std::size_t length = separatorAt(text, begin);
+        if (length == 0 || !isSpaceSeparator(text.substr(begin, length)))
+            break;
+        begin += length;
+    }
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        const std::size_t length = separatorAt(text, start);
+        if (length != end - start || !isSpaceSeparator(text.substr(start, length)))
+            break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// Just past the double-quoted string ("…", with \" and \\ inside) or the "<…>" that starts at
+// `pos`, or npos when it is not closed.
+std::size_t closingOf(std::string_view text, std::size_t pos) {
+    if (text[pos] == '<') {
+        const std::size_t close = text.find('>', pos + 1);
+        return close == std::string_view::npos ? close : close + 1;
+    }
+    for (std::size_t i = pos + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+// Where the next comma or semicolon (of either width) at or after `pos` starts, or text.size().
+// One inside a closed quoted string or angle brackets parts nothing; an unclosed one runs to the
+// end, where the parser refuses it.
+std::size_t nextListSeparator(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        if (text[pos] == '"' || text[pos] == '<') {
+            pos = closingOf(text, pos);
+            if (pos == std::string_view::npos)
+                return text.size();
+            continue;
+        }
+        if (const std::size_t length = separatorAt(text, pos); length > 0) {
+            if (!isSpaceSeparator(text.substr(pos, length)))
+                return pos;
+            pos += length;
+            continue;
+        }
+        pos += utf8::characterLength(text, pos);
+    }
+    return text.size();
+}
+
 bool hasControl(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -129,10 +189,22 @@ Outcome<RecipientList> parseRecipients(std::string_view text) {
     if (tab != std::string_view::npos)
         list.extraHeaderText = std::string(text.substr(tab + 1));
 
+    // Where the recipient being read began: a refused address is named with all of it, so that
+    // the user recognises what they typed.
+    std::size_t recipientBegin = 0;
+    const auto refusal = [&](std::string_view address, const std::string& problem) {
+        const std::string_view whole = trimmedSpaces(boxes.substr(
+            recipientBegin, nextListSeparator(boxes, recipientBegin) - recipientBegin));
+        if (whole == address)
+            return "宛先" + utf8::quoted(address) + "は" + problem + "宛先を確かめてください。";
+        return "宛先" + utf8::quoted(whole) + "を読み取れません。そのうち" + utf8::quoted(address) +
+               "は" + problem + "宛先を確かめてください。";
+    };
+
     std::vector<std::string> seen;
     const auto add = [&](std::string_view address, std::string name) -> std::optional<std::string> {
         if (const auto problem = addressProblem(address))
-            return "宛先" + utf8::quoted(address) + "は" + *problem + "宛先を確かめてください。";
+            return refusal(address, *problem);
         std::string key = asciiLowered(address);
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             return std::nullopt;
@@ -184,6 +256,7 @@ Outcome<RecipientList> parseRecipients(std::string_view text) {
             if (!isSpaceSeparator(boxes.substr(pos, separator))) {
                 if (auto problem = place(std::nullopt))
                     return Outcome<RecipientList>::failure(*problem);
+                recipientBegin = pos + separator;
             }
             pos += separator;
             continue;
@@ -225,6 +298,18 @@ Outcome<RecipientList> parseRecipients(std::string_view text) {
     return list;
 }
 
+TextSpan recipientAt(std::string_view text, std::size_t pos) {
+    const std::string_view boxes = text.substr(0, text.find('\t'));
+    pos = std::min(pos, boxes.size());
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t separator = nextListSeparator(boxes, begin);
+        if (separator >= pos || separator == boxes.size())
+            return {begin, separator};
+        begin = separator + separatorAt(boxes, separator);
+    }
+}
+
 Outcome<Mailbox> parseSender(std::string_view text) {
     const std::string_view sender = trimmed(text);
     if (sender.empty()) {
@@ -255,6 +340,206 @@ Outcome<Mailbox> parseSender(std::string_view text) {
     }
     mailbox.address = std::string(address);
     return mailbox;
+}
+
+} // namespace fumikura::smtp
+
+namespace fumikura::smtp {
+
+namespace {
+
+// The character at `pos` (well-formed UTF-8; see utf8::characterLength()), as a code point.
+char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+    if (length == 1)
+        return byte(0);
+    char32_t point = byte(0) & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i)
+        point = (point << 6) | (byte(i) & 0x3F);
+    return point;
+}
+
+// The ASCII character that a character typed in an input method's full-width mode stands for in
+// an address, or 0: full-width ASCII, the ideographic space, "。" and "｡" for the dot, "ー" and the
+// Unicode hyphens and minus for the hyphen.
+char asciiFor(char32_t c) {
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return static_cast<char>(c - 0xFEE0);
+    switch (c) {
+    case 0x3000:
+        return ' ';
+    case 0x3002:
+    case 0xFF61:
+        return '.';
+    case 0x30FC:
+    case 0x2010:
+    case 0x2011:
+    case 0x2212:
+        return '-';
+    default:
+        return 0;
+    }
+}
+
+// `text` with every such character in ASCII.
+std::string folded(std::string_view text) {
+    std::string ascii;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = utf8::characterLength(text, pos);
+        const char replacement = length > 1 ? asciiFor(codePointAt(text, pos, length)) : 0;
+        if (replacement != 0)
+            ascii += replacement;
+        else
+            ascii.append(text.substr(pos, length));
+        pos += length;
+    }
+    return ascii;
+}
+
+bool isCorrectAddress(std::string_view text) {
+    return text.find('@') != std::string_view::npos && !addressProblem(text);
+}
+
+// The address inside angle brackets as meant: folded, without the spaces it cannot hold.
+std::optional<std::string> correctedBracketed(std::string_view inside) {
+    std::string address = folded(inside);
+    address.erase(std::remove_if(address.begin(), address.end(),
+                                 [](char c) { return c == ' ' || c == '\r' || c == '\n'; }),
+                  address.end());
+    if (!isCorrectAddress(address))
+        return std::nullopt;
+    return address;
+}
+
+// Text between separators, quotes and brackets: its words, with the white space between them as
+// typed. A word that is an address once folded is folded; words that an "@" at the edge of one of
+// them joins across white space ("hanako @ example.jp", "hanako@ example.jp") are joined when
+// they then form an address.
+std::string correctedWords(std::string_view text) {
+    struct Piece {
+        std::string_view text;
+        bool space;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const bool space = separatorAt(text, pos) > 0;
+        std::size_t end = pos;
+        while (end < text.size() && (separatorAt(text, end) > 0) == space)
+            end += space ? separatorAt(text, end) : utf8::characterLength(text, end);
+        pieces.push_back({text.substr(pos, end - pos), space});
+        pos = end;
+    }
+
+    // At most three words: an address, an "@" on its own, and the domain.
+    constexpr std::size_t maxJoined = 3;
+    std::string corrected;
+    for (std::size_t i = 0; i < pieces.size();) {
+        if (pieces[i].space) {
+            corrected += pieces[i].text;
+            ++i;
+            continue;
+        }
+        std::string joined = folded(pieces[i].text);
+        std::optional<std::pair<std::size_t, std::string>> best;
+        for (std::size_t j = i, words = 1; j < pieces.size() && words <= maxJoined;
+             j += 2, ++words) {
+            if (j > i) {
+                const std::string next = folded(pieces[j].text);
+                if (joined.back() != '@' && next.front() != '@')
+                    break;
+                joined += next;
+            }
+            if (isCorrectAddress(joined))
+                best.emplace(j, joined);
+        }
+        if (best) {
+            corrected += best->second;
+            i = best->first + 1;
+        } else {
+            corrected += pieces[i].text;
+            ++i;
+        }
+    }
+    return corrected;
+}
+
+constexpr std::string_view wideOpen = "\xEF\xBC\x9C";  // U+FF1C FULLWIDTH LESS-THAN SIGN
+constexpr std::string_view wideClose = "\xEF\xBC\x9E"; // U+FF1E FULLWIDTH GREATER-THAN SIGN
+
+// One recipient (the text between two commas or semicolons) with its addresses corrected.
+std::string correctedRecipient(std::string_view text) {
+    std::string corrected;
+    std::size_t plain = 0; // where the text not yet looked at starts
+    std::size_t pos = 0;
+    const auto flush = [&](std::size_t end) {
+        corrected += correctedWords(text.substr(plain, end - plain));
+    };
+    while (pos < text.size()) {
+        if (text[pos] == '"') {
+            const std::size_t end = closingOf(text, pos);
+            if (end == std::string_view::npos)
+                break;
+            flush(pos);
+            corrected += text.substr(pos, end - pos);
+            pos = plain = end;
+            continue;
+        }
+        const bool open = text[pos] == '<';
+        if (open || text.substr(pos, wideOpen.size()) == wideOpen) {
+            const std::size_t insideBegin = pos + (open ? 1 : wideOpen.size());
+            std::size_t close = insideBegin;
+            while (close < text.size() && text[close] != '>' &&
+                   text.substr(close, wideClose.size()) != wideClose)
+                close += utf8::characterLength(text, close);
+            if (close == text.size())
+                break;
+            const std::size_t end = close + (text[close] == '>' ? 1 : wideClose.size());
+            if (const auto address =
+                    correctedBracketed(text.substr(insideBegin, close - insideBegin))) {
+                flush(pos);
+                corrected += "<" + *address + ">";
+                plain = end;
+            }
+            pos = end;
+            continue;
+        }
+        pos += utf8::characterLength(text, pos);
+    }
+    flush(text.size());
+    return corrected;
+}
+
+} // namespace
+
+std::optional<std::string> correctedRecipientText(std::string_view text) {
+    if (parseRecipients(text))
+        return std::nullopt;
+    const std::size_t tab = text.find('\t');
+    const std::string_view boxes = text.substr(0, tab);
+    std::string corrected;
+    for (std::size_t begin = 0; begin <= boxes.size();) {
+        const std::size_t separator = nextListSeparator(boxes, begin);
+        corrected += correctedRecipient(boxes.substr(begin, separator - begin));
+        if (separator == boxes.size())
+            break;
+        const std::size_t length = separatorAt(boxes, separator);
+        corrected += boxes.substr(separator, length);
+        begin = separator + length;
+    }
+    if (tab != std::string_view::npos)
+        corrected += text.substr(tab);
+    if (corrected == text || !parseRecipients(corrected))
+        return std::nullopt;
+    return corrected;
+}
+
+std::optional<std::string> correctedSenderText(std::string_view text) {
+    if (parseSender(text))
+        return std::nullopt;
+    std::string corrected(trimmedSpaces(correctedRecipient(text)));
+    if (corrected == text || !parseSender(corrected))
+        return std::nullopt;
+    return corrected;
 }
 
 } // namespace fumikura::smtp

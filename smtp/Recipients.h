@@ -53,10 +53,40 @@ std::optional<std::string> addressProblem(std::string_view address);
 // no ">" or a double quote is not closed.
 Outcome<RecipientList> parseRecipients(std::string_view text);
 
+// Where a recipient of the recipient text lies: bytes [begin, end) of the text.
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The recipient that byte `pos` of the recipient text belongs to, as parseRecipients() parts the
+// list: from just after the comma or semicolon (ASCII or full-width) before `pos` to just before
+// the next one, where separators inside double quotes or angle brackets do not count. White space
+// at its ends is included; the TAB and what follows it belong to no recipient. A `pos` on a
+// separator belongs to the recipient before it.
+TextSpan recipientAt(std::string_view text, std::size_t pos);
+
 // Parses the sender text: a bare address, or a display name followed by the address in angle
 // brackets ("山田 太郎 <taro@example.jp>"; the name may be in double quotes). White space around
 // it is ignored. Fails with a Japanese text when it is empty (the user is sent to 設定) or the
 // address is refused (the text names it).
 Outcome<Mailbox> parseSender(std::string_view text);
+
+// The address a user meant, where a Japanese input method or a hurried hand left it in a form no
+// server takes: typed in full-width mode ("ｈａｎａｋｏ＠ｅｘａｍｐｌｅ．ｊｐ"), with the input
+// method's "。" or "ー" for a dot or a hyphen, or with a stray space around the "@" ("hanako @
+// example.jp"). The program shows the corrected form and asks before it sends to it: an address is
+// where the mail goes, and it is never changed behind the user's back.
+//
+// The recipient text with each address corrected, or nothing when the text parses as it stands or
+// no correction makes it parse. Only addresses change: a word that is an address once corrected
+// (it holds an "@" and addressProblem() finds nothing), the inside of angle brackets (full-width
+// "＜＞" included), and spaces around an "@" that join words into one such address. Display names,
+// quoted strings, separators and the text after a TAB stay as typed.
+std::optional<std::string> correctedRecipientText(std::string_view text);
+
+// The sender text corrected the same way, without white space of either width at its ends;
+// nothing when it parses as it stands or no correction makes it parse.
+std::optional<std::string> correctedSenderText(std::string_view text);
 
 } // namespace fumikura::smtp

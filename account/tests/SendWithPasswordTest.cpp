@@ -154,7 +154,7 @@ TEST_F(SendWithPassword, aWrongPasswordIsReportedAndRemovedSoTheNextSendAsks) {
     EXPECT_TRUE(platform_.passwordQuestions.isEmpty());
     ASSERT_EQ(platform_.messages.size(), 1);
     const QString shown = platform_.messages.first();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("エラー送信サーバー「"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("エラー\n送信サーバー「"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("パスワードを受け付けませんでした")))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("保存してあったパスワードは削除しました")))

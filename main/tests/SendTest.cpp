@@ -1,5 +1,6 @@
 // The send: one call of the sending component per click with the six texts, the component's
-// failure shown after "エラー", and the windows kept alive but closed to input while it runs.
+// failure shown on the line below "エラー", and the windows kept alive but closed to input while it
+// runs.
 
 #include "Form1.h"
 #include "Form3.h"
@@ -149,12 +150,13 @@ TEST_F(SendTest, anEmptySubjectIsAskedAboutFirstAndCancelSendsNothing) {
     EXPECT_EQ(platform_.sentMails().size(), 2);
 }
 
-TEST_F(SendTest, failureIsShownRightAfterTheWordErrorAndTheFieldsStay) {
+TEST_F(SendTest, failureIsShownOnTheLineBelowTheWordErrorAndTheFieldsStay) {
     platform_.sendResult = QStringLiteral("サーバ「smtp.example.jp」に接続できませんでした。");
     form_->Text5->setText(QStringLiteral("件名"));
     send();
-    EXPECT_EQ(platform_.messages, QStringList{QStringLiteral(
-                                      "エラーサーバ「smtp.example.jp」に接続できませんでした。")});
+    EXPECT_EQ(
+        platform_.messages,
+        QStringList{QStringLiteral("エラー\nサーバ「smtp.example.jp」に接続できませんでした。")});
     EXPECT_EQ(form_->Text5->text(), QStringLiteral("件名"));
     EXPECT_TRUE(platform_.notices.isEmpty());
 

@@ -1,6 +1,8 @@
 #include "Recipients.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace fumikura::smtp {
@@ -121,6 +123,108 @@ TEST(Recipients, refusesNamesThatCouldInjectOrAreCutOff) {
         const Outcome<RecipientList> parsed = parseRecipients(c.text);
         ASSERT_FALSE(parsed.ok());
         EXPECT_NE(parsed.error().find(c.why), std::string::npos) << parsed.error();
+    }
+}
+
+// A refused address is named with all of the recipient it belongs to, as the user typed it, so
+// that a stray word is recognised: never only the fragment that failed.
+TEST(Recipients, namesTheWholeRecipientThatHoldsARefusedAddress) {
+    const struct {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"hanako@example.jp件名", "宛先「hanako@example.jp件名」は"},
+        {"a@example.jp, 山田 花子 hanako@example.jp",
+         "宛先「山田 花子 hanako@example.jp」を読み取れません。そのうち「山田」は"},
+        {"hanako @example.jp", "宛先「hanako @example.jp」を読み取れません。そのうち「hanako」は"},
+        {"a@example.jp; b@　", "宛先「b@」は"},
+        {"\"Yamada, Taro\" <taro@exa_mple.jp>, b@example.jp",
+         "宛先「\"Yamada, Taro\" "
+         "<taro@exa_mple.jp>」を読み取れません。そのうち「taro@exa_mple.jp」は"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome<RecipientList> parsed = parseRecipients(c.text);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error().find(c.named), 0u) << parsed.error();
+    }
+}
+
+// The recipient the cursor is in, as the list is parted for the send: the completion replaces
+// exactly that one.
+TEST(Recipients, findsTheRecipientAroundAPosition) {
+    const struct {
+        std::string_view text;
+        std::size_t pos;
+        std::string_view recipient;
+    } cases[] = {
+        {"hanako@example.jp", 3, "hanako@example.jp"},
+        {"a@example.jp, han", 17, " han"},
+        {"a@example.jp, han", 12, "a@example.jp"},
+        // A comma inside a quoted name or in brackets parts nothing.
+        {"\"Yamada, Taro\" <taro@example.jp>, ya", 9, "\"Yamada, Taro\" <taro@example.jp>"},
+        {"\"Yamada, Taro\" <taro@example.jp>, ya", 37, " ya"},
+        {"\"a\\\"b, c\" <x@y.jp>", 8, "\"a\\\"b, c\" <x@y.jp>"},
+        // The full-width separators part it as the send does.
+        {"a@example.jp、はな", 18, "はな"},
+        {"a@example.jp；b@example.jp\t>Message-ID: 12345", 40, "b@example.jp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TextSpan span = recipientAt(c.text, c.pos);
+        EXPECT_EQ(c.text.substr(span.begin, span.end - span.begin), c.recipient);
+    }
+}
+
+// What an input method's full-width mode or a hurried hand typed, offered in the form meant;
+// names and what already parses are left alone.
+TEST(Recipients, correctsAddressesTypedInFullWidthOrWithStraySpaces) {
+    const struct {
+        const char* typed;
+        std::optional<std::string> corrected;
+    } cases[] = {
+        {"ｈａｎａｋｏ＠ｅｘａｍｐｌｅ．ｊｐ", "hanako@example.jp"},
+        {"hanako＠example。jp", "hanako@example.jp"},
+        {"taro－yamada＠ｅｘａｍｐｌｅ．ｎｅ．ｊｐ", "taro-yamada@example.ne.jp"},
+        {"hanako @ example.jp", "hanako@example.jp"},
+        {"hanako@ example.jp, jiro @example.jp", "hanako@example.jp, jiro@example.jp"},
+        {"ｈａｎａｋｏ＠ｅｘａｍｐｌｅ．ｊｐ　", "hanako@example.jp　"},
+        {"山田　花子 ＜ｈａｎａｋｏ＠ｅｘａｍｐｌｅ．ｊｐ＞", "山田　花子 <hanako@example.jp>"},
+        {"ＹＡＭＡＤＡ <hanako @example.jp>", "ＹＡＭＡＤＡ <hanako@example.jp>"},
+        {"a@example.jp、ｂ＠ｅｘａｍｐｌｅ．ｊｐ\t>Message-ID: 12345",
+         "a@example.jp、b@example.jp\t>Message-ID: 12345"},
+        // Nothing to correct, or nothing that a correction could make usable.
+        {"hanako@example.jp", std::nullopt},
+        {"hanako@example.jp　", std::nullopt},
+        {"山田花子 <hanako@example.jp>", std::nullopt},
+        {"\"ｈａｎａ ＠ ｘ\" <hana@example.jp>", std::nullopt},
+        {"はなこ＠example.jp", std::nullopt},
+        {"ｈａｎａｋｏ", std::nullopt},
+        {"a@example.jp @b.jp", std::nullopt},
+        {"ｈａｎａｋｏ＠ｅｘａｍｐｌｅ．ｊｐ, taro", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::optional<std::string> corrected = correctedRecipientText(c.typed);
+        EXPECT_EQ(corrected, c.corrected);
+        if (corrected) {
+            EXPECT_TRUE(parseRecipients(*corrected).ok());
+        }
+    }
+
+    const struct {
+        const char* typed;
+        std::optional<std::string> corrected;
+    } senders[] = {
+        {"ｔａｒｏ＠ｅｘａｍｐｌｅ．ｊｐ", "taro@example.jp"},
+        {"taro@example.jp　", "taro@example.jp"},
+        {"山田 太郎 <taro @ example.jp>", "山田 太郎 <taro@example.jp>"},
+        {"taro@example.jp", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : senders) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(correctedSenderText(c.typed), c.corrected);
     }
 }
 
