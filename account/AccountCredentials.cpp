@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QThread>
 #include <exception>
 #include <functional>
@@ -38,6 +39,16 @@ void onUiThread(const std::function<void()>& work) {
         std::rethrow_exception(failure);
 }
 
+// The window a question goes over: the one the user works in. A dialog that is active (the send's
+// progress window) only reports; the question goes over the window it belongs to, which stays
+// on the screen while the progress window steps aside for the question.
+QWidget* questionParent() {
+    QWidget* window = QApplication::activeWindow();
+    while (qobject_cast<QDialog*>(window) != nullptr && window->parentWidget() != nullptr)
+        window = window->parentWidget()->window();
+    return window;
+}
+
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -68,8 +79,7 @@ std::optional<smtp::Secret> AccountCredentials::ask(const smtp::Account& account
         question.server = fromUtf8(account.server);
         question.login = fromUtf8(account.login);
         question.canSave = *keyringAvailable_;
-        std::optional<PasswordAnswer> answer =
-            platform_.askPassword(QApplication::activeWindow(), question);
+        std::optional<PasswordAnswer> answer = platform_.askPassword(questionParent(), question);
         keepTyped_ = answer && answer->save && question.canSave;
         if (answer)
             password = std::move(answer->password);
@@ -83,7 +93,7 @@ void AccountCredentials::accepted(const smtp::Account& account, const smtp::Secr
     onUiThread([&] {
         if (!store_.write(keyringKey(account), password)) {
             platform_.showMessage(
-                QApplication::activeWindow(),
+                questionParent(),
                 QStringLiteral("パスワードをキーリングに保存できませんでした。キーリングが使えるか"
                                "（ロックされていないか）を確かめてください。メールの送信はこのまま"
                                "続けます。次に送信するときも、パスワードを入力してください。"));

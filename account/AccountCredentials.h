@@ -19,8 +19,9 @@ struct Mail;
 // itself, a question is answered directly.
 //
 // - saved(): the password kept in `store` under keyringKey(account), if any;
-// - ask(): platform.askPassword() over the active window, saying whether the keyring can keep
-//   the password (it cannot when saved() found no keyring);
+// - ask(): platform.askPassword() over the window the user works in (not over the send's progress
+//   window), saying whether the keyring can keep the password (it cannot when saved() found no
+//   keyring);
 // - accepted(): keeps the password the user typed when the user ticked 「パスワードを保存する」;
 //   if the keyring will not take it, platform.showMessage() says so and the send goes on;
 // - refused(): removes the kept password.

@@ -58,6 +58,11 @@ public:
     virtual void showProgress(const SendProgressView& view) = 0;
     // Brings the window to the front, as when the user clicked a window that waits for the send.
     virtual void bringToFront() = 0;
+    // Hides the window while the send asks the user something, and shows it again after.
+    virtual void setShown(bool shown) = 0;
+    // The window as a widget, so that it can be told apart from the questions asked meanwhile;
+    // nullptr when it is no widget.
+    virtual QWidget* widget() = 0;
 };
 
 // What the password dialog asks: the password of which login at which server.

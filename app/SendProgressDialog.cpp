@@ -72,6 +72,12 @@ void SendProgressDialog::bringToFront() {
     activateWindow();
 }
 
+void SendProgressDialog::setShown(bool shown) {
+    setVisible(shown);
+    if (shown)
+        bringToFront();
+}
+
 void SendProgressDialog::reject() {
     requestCancel();
 }

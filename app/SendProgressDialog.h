@@ -25,6 +25,8 @@ public:
 
     void showProgress(const SendProgressView& view) override;
     void bringToFront() override;
+    void setShown(bool shown) override;
+    QWidget* widget() override { return this; }
 
     QLabel* heading;           // メールを送信しています
     QLabel* step;              // 接続中, 送信中, 応答待ち …

@@ -4,7 +4,10 @@
 #include "WindowSet.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace fumikura {
@@ -15,12 +18,18 @@ SendWatch::SendWatch(WindowSet& windows, QWidget* parent) : windows_(windows), p
     connect(&delay_, &QTimer::timeout, this, &SendWatch::showWindow);
     delay_.start();
     windows_.setBusyAnswer([this] {
-        if (window_)
+        if (QWidget* question = openQuestion()) {
+            question->raise();
+            question->activateWindow();
+        } else if (window_) {
             window_->bringToFront();
+        }
     });
+    qApp->installEventFilter(this);
 }
 
 SendWatch::~SendWatch() {
+    qApp->removeEventFilter(this);
     windows_.setBusyAnswer({});
     const std::lock_guard lock(mutex_);
     if (notKept_.isEmpty())
@@ -61,8 +70,62 @@ void SendWatch::showLatest() {
 }
 
 void SendWatch::showWindow() {
+    if (openQuestion() != nullptr) {
+        windowDue_ = true; // after the answer
+        return;
+    }
     window_ = windows_.platform().showSendProgress(parent_, progressView(shown_, cancel_),
                                                    [this] { cancel(); });
+}
+
+bool SendWatch::eventFilter(QObject* target, QEvent* event) {
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return false;
+    auto* dialog = qobject_cast<QDialog*>(target);
+    if (dialog == nullptr || !dialog->isWindow() || (window_ && window_->widget() == dialog))
+        return false;
+    if (event->type() == QEvent::Show && dialog->isModal())
+        questionOpened(dialog);
+    else if (event->type() == QEvent::Hide)
+        questionClosed(dialog);
+    return false;
+}
+
+void SendWatch::questionOpened(QWidget* question) {
+    if (questions_.contains(question))
+        return;
+    questions_.append(question);
+    connect(question, &QObject::destroyed, this, [this] { questionClosed(nullptr); });
+    if (window_)
+        window_->setShown(false);
+    // In front of the program's windows, with the keyboard in its first box; once it is mapped,
+    // so that the window system does not give the focus back to the window below.
+    QTimer::singleShot(0, question, [question = QPointer<QWidget>(question)] {
+        if (question && question->isVisible()) {
+            question->raise();
+            question->activateWindow();
+        }
+    });
+}
+
+void SendWatch::questionClosed(QWidget* question) {
+    const qsizetype before = questions_.size();
+    questions_.removeIf([question](const QPointer<QWidget>& open) {
+        return open.isNull() || open.data() == question;
+    });
+    if (questions_.size() == before || openQuestion() != nullptr)
+        return;
+    if (window_)
+        window_->setShown(true);
+    else if (std::exchange(windowDue_, false))
+        showWindow();
+}
+
+QWidget* SendWatch::openQuestion() const {
+    for (qsizetype i = questions_.size() - 1; i >= 0; --i)
+        if (questions_.at(i) && questions_.at(i)->isVisible())
+            return questions_.at(i);
+    return nullptr;
 }
 
 void SendWatch::cancel() {

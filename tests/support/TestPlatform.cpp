@@ -76,6 +76,8 @@ QString TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
         lock.unlock();
         smtp::Transport transport;
         transport.caFile = caFile.toStdString();
+        if (!submissionPorts.isEmpty())
+            transport.submissionPorts.assign(submissionPorts.begin(), submissionPorts.end());
         transport.progress = control.progress;
         transport.cancel = control.cancel;
         transport.sentFolder = QFile::encodeName(sentFolder(dataFolder())).toStdString();
@@ -123,6 +125,8 @@ public:
         record_->views.append(view);
     }
     void bringToFront() override { ++record_->broughtToFront; }
+    void setShown(bool shown) override { record_->shown = shown; }
+    QWidget* widget() override { return nullptr; }
 
 private:
     std::shared_ptr<TestPlatform::ProgressRecord> record_;

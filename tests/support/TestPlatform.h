@@ -78,6 +78,9 @@ public:
     bool realSender = false;
     // The certificate authority (a PEM file) the real sender trusts instead of the system's.
     QString caFile;
+    // The ports the real sender treats as mail submission (signed in to as soon as AUTH is
+    // offered inside TLS), in place of 587 and 465; empty for those.
+    QList<int> submissionPorts;
 
     // Records the question in `passwordQuestions` and gives the first of `passwordAnswers`; with
     // no answer left it throws, so that the send fails.
@@ -118,13 +121,14 @@ public:
 
     // A progress window that was shown: over which window, what it showed first and at each
     // update after, whether every call came on the UI thread, how often it was brought to the
-    // front, and whether it is still open.
+    // front, whether it is still open, and whether it is shown or hidden for a question.
     struct ProgressRecord {
         QPointer<QWidget> parent;
         QList<SendProgressView> views;
         bool onUiThread = true;
         int broughtToFront = 0;
         bool open = true;
+        bool shown = true;
         std::function<void()> cancel;
     };
     QList<std::shared_ptr<ProgressRecord>> progressWindows;
