@@ -177,15 +177,6 @@ public:
                 abandon();
                 return failedWith(cancelledText());
             }
-            if (wantsPasswordFirst()) {
-                // Cut before the message: the next connection signs in first.
-                if (!result)
-                    abandon();
-                Attempt attempt;
-                attempt.result = Attempt::Result::NeedsPassword;
-                attempt.tls = true;
-                return attempt;
-            }
             if (result)
                 break;
             // Bytes that went while the last reports were held back, as the message stalls.
@@ -227,7 +218,8 @@ public:
 
 private:
     // On a submission server that has offered AUTH inside TLS, a connection without a password
-    // goes no further: the server would most likely refuse the recipients.
+    // goes no further: the server would most likely refuse the recipients. onDebug() cuts it as
+    // soon as the EHLO reply that offers AUTH is complete.
     bool wantsPasswordFirst() const {
         return password_ == nullptr && stopWhenAuthOffered_ && conversation_.authOfferedInTls();
     }
@@ -377,6 +369,7 @@ private:
         WrongService,      // the first line was no SMTP greeting
         RefusedRecipients, // every recipient has been answered, and some refused: before DATA
         TooLarge,          // larger than the server's SIZE: before MAIL FROM, or right after it
+        NeedsPassword,     // the server offered AUTH inside TLS, and a password comes first
         Unreadable,        // the message could not be read on (unreadable_): before its end
     };
 
@@ -401,6 +394,13 @@ private:
             return failedWith(tooLargeText(server_, total_, conversation_.sizeLimit(), nullptr));
         case Cut::Unreadable:
             return failedWith(unreadable_);
+        case Cut::NeedsPassword: {
+            // Nothing of the envelope went: the next connection signs in first.
+            Attempt attempt;
+            attempt.result = Attempt::Result::NeedsPassword;
+            attempt.tls = true;
+            return attempt;
+        }
         case Cut::None:
             break;
         }
@@ -527,6 +527,12 @@ private:
             if (self->conversation_.otherService())
                 self->cut(Cut::WrongService);
             self->checkSize();
+            // Here, inside libcurl's reading of the reply, and not once libcurl has returned:
+            // libcurl answers a complete EHLO reply with MAIL FROM before it returns, and a
+            // submission server refuses the sender or the recipients of a client that has not
+            // signed in, which a provider may count against the user as a failed attempt.
+            if (self->wantsPasswordFirst())
+                self->cut(Cut::NeedsPassword);
             // All or nobody: libcurl would go on with DATA for the recipients it has.
             if (self->conversation_.recipientsAnswered() == self->envelope_.recipients.size() &&
                 !self->conversation_.refusedRecipients().empty())
