@@ -276,7 +276,7 @@ std::string_view enhancedCode(std::string_view text) {
     if (text.empty() || (text[0] != '2' && text[0] != '4' && text[0] != '5'))
         return {};
     std::size_t at = 1;
-    for (int part = 0; part < 2; ++part) {
+    for (int field = 0; field < 2; ++field) { // the subject, then the detail
         if (at >= text.size() || text[at] != '.')
             return {};
         const std::size_t digits = ++at;
