@@ -231,8 +231,10 @@ bool isSizeRefusal(const Reply& reply) {
                           (text.substr(1, 4) == ".3.4" || text.substr(1, 4) == ".2.3");
     if (reply.code >= 400 && reply.code < 600 && sizeCode)
         return true;
+    // A 552 for too many recipients (5.5.3; RFC 5321 allows it for servers of old) is no size.
     if (reply.code == 552)
-        return !text.starts_with("5.2.2");
+        return !text.starts_with("5.2.2") && !text.starts_with("5.5.3") &&
+               !has("too many recipients");
     if (reply.code == 452)
         return has("size") || has("too big") || has("too large") || has("exceed");
     return false;

@@ -31,8 +31,10 @@ enum class Step {
     Other,
 };
 
-// The limit a wait runs under, as the user is told which one ran out.
-enum class Limit { Connect, Reply, Content, DataEnd };
+// The limit a wait runs under, as the user is told which one ran out. TcpConnect is kept by the
+// connection (CurlSession.h), not by Conversation: it ends a connection to an address whose
+// server never answered.
+enum class Limit { Connect, Reply, Content, DataEnd, TcpConnect };
 
 // How long the conversation waits for the server:
 // - connect: from the start until MAIL FROM goes out (greeting, EHLO, STARTTLS and AUTH included);
@@ -41,12 +43,15 @@ enum class Limit { Connect, Reply, Content, DataEnd };
 //   stall, counted from the last bytes that went.
 // - dataEnd: the reply to the end of the message, counted from its last bytes.
 // - quit: the reply to QUIT, at most `reply`; the message has been taken or refused by then.
-// Transport (SendMail.h) sets the first three.
+// - tcpConnect: the TCP connection to each address of the server, from its first SYN to the
+//   server's answer; kept by the connection (CurlSession.h), per address, within `connect`.
+// Transport (SendMail.h) sets all but quit.
 struct Waits {
     std::chrono::seconds connect{};
     std::chrono::seconds reply{};
     std::chrono::seconds dataEnd{};
     std::chrono::seconds quit{5};
+    std::chrono::seconds tcpConnect{};
 };
 
 // What the server's first line looks like when it is no SMTP greeting: the user has named the
@@ -69,9 +74,10 @@ struct Reply {
 
 // Whether `reply` refuses the message for its size: any 552 (RFC 5321: exceeded storage
 // allocation; RFC 1870: message size exceeds fixed maximum) but a full mailbox (enhanced code
-// 5.2.2, a refusal of that recipient), a 452 whose text names the size ("size", "too big", "too
-// large", "exceeds"), and any failure with the enhanced code X.3.4 (message too big for system) or
-// X.2.3 (message length exceeds administrative limit).
+// 5.2.2, a refusal of that recipient) and too many recipients (5.5.3, or the words "too many
+// recipients"), a 452 whose text names the size ("size", "too big", "too large", "exceeds"), and
+// any failure with the enhanced code X.3.4 (message too big for system) or X.2.3 (message length
+// exceeds administrative limit).
 bool isSizeRefusal(const Reply& reply);
 
 // Follows one connection's conversation. Not thread-safe; one per connection.

@@ -3,13 +3,16 @@
 #include "Conversation.h"
 #include "FailureTexts.h"
 #include "GreetingName.h"
+#include "NetworkAddress.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <curl/curl.h>
 #include <exception>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,7 +112,8 @@ public:
           transport_(transport), account_(account), password_(password),
           stopWhenAuthOffered_(stopWhenAuthOffered), waits_{transport.connectTimeout,
                                                             transport.replyTimeout,
-                                                            transport.dataEndTimeout},
+                                                            transport.dataEndTimeout, Waits{}.quit,
+                                                            transport.tcpConnectTimeout},
           conversation_(waits_, Clock::now()) {}
 
     Session(const Session&) = delete;
@@ -177,15 +181,6 @@ public:
                 abandon();
                 return failedWith(cancelledText());
             }
-            if (wantsPasswordFirst()) {
-                // Cut before the message: the next connection signs in first.
-                if (!result)
-                    abandon();
-                Attempt attempt;
-                attempt.result = Attempt::Result::NeedsPassword;
-                attempt.tls = true;
-                return attempt;
-            }
             if (result)
                 break;
             // Bytes that went while the last reports were held back, as the message stalls.
@@ -211,10 +206,11 @@ public:
             if (conversation_.overdue(Clock::now())) {
                 abandon();
                 const auto [limit, step] = conversation_.expiredWait();
-                return failedWith(timeoutText(server_, waits_, limit, step));
+                return failedWith(timeoutText(server_, waits_, limit, step, remotePort25()));
             }
+            watchTcpConnections(Clock::now());
             const auto untilLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
-                conversation_.limitInForce().second - Clock::now());
+                std::min(conversation_.limitInForce().second, nextTcpDeadline()) - Clock::now());
             const int interval = transport_.cancel != nullptr || transport_.progress
                                      ? userPollIntervalMs
                                      : pollIntervalMs;
@@ -227,7 +223,8 @@ public:
 
 private:
     // On a submission server that has offered AUTH inside TLS, a connection without a password
-    // goes no further: the server would most likely refuse the recipients.
+    // goes no further: the server would most likely refuse the recipients. onDebug() cuts it as
+    // soon as the EHLO reply that offers AUTH is complete.
     bool wantsPasswordFirst() const {
         return password_ == nullptr && stopWhenAuthOffered_ && conversation_.authOfferedInTls();
     }
@@ -270,18 +267,21 @@ private:
         // a refused command and a dropped connection.
         if (const auto& reply = conversation_.failingReply()) {
             return isSizeRefusal(*reply) ? tooLargeText(server_, total_, 0, &*reply)
-                                         : replyText(server_, *reply);
+                                         : replyText(server_, *reply, remotePort25());
         }
+        // No address answered within the wait for the TCP connection.
+        if (code == CURLE_COULDNT_CONNECT && tcpGivenUp_)
+            return timeoutText(server_, waits_, Limit::TcpConnect, Step::Greeting, remotePort25());
         if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK) {
             const auto [limit, step] = conversation_.expiredWait();
-            return timeoutText(server_, waits_, limit, step);
+            return timeoutText(server_, waits_, limit, step, remotePort25());
         }
         long osError = 0;
         curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osError);
         long verifyResult = 0;
         curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
         return connectionFailureText(server_, describe(code, osError, verifyResult),
-                                     conversation_.step());
+                                     conversation_.step(), remotePort25());
     }
 
     // Connection, TLS, envelope, sign-in and waits; `greeting` is the name for EHLO and HELO.
@@ -377,6 +377,7 @@ private:
         WrongService,      // the first line was no SMTP greeting
         RefusedRecipients, // every recipient has been answered, and some refused: before DATA
         TooLarge,          // larger than the server's SIZE: before MAIL FROM, or right after it
+        NeedsPassword,     // the server offered AUTH inside TLS, and a password comes first
         Unreadable,        // the message could not be read on (unreadable_): before its end
     };
 
@@ -386,8 +387,8 @@ private:
         if (cut_ != Cut::None)
             return;
         cut_ = why;
-        for (const curl_socket_t socket : sockets_)
-            ::shutdown(socket, SHUT_RDWR);
+        for (const OpenSocket& open : sockets_)
+            ::shutdown(open.socket, SHUT_RDWR);
     }
 
     // How a connection cut by cut() ended.
@@ -401,6 +402,13 @@ private:
             return failedWith(tooLargeText(server_, total_, conversation_.sizeLimit(), nullptr));
         case Cut::Unreadable:
             return failedWith(unreadable_);
+        case Cut::NeedsPassword: {
+            // Nothing of the envelope went: the next connection signs in first.
+            Attempt attempt;
+            attempt.result = Attempt::Result::NeedsPassword;
+            attempt.tls = true;
+            return attempt;
+        }
         case Cut::None:
             break;
         }
@@ -439,7 +447,8 @@ private:
                 return attempt;
             }
         }
-        return failedWith(refusedRecipientsText(server_, refused, envelope_.recipients.size()));
+        return failedWith(
+            refusedRecipientsText(server_, refused, envelope_.recipients.size(), remotePort25()));
     }
 
     // Tells transport_.progress where the send is: always when the stage changes or when
@@ -462,8 +471,8 @@ private:
     // down (the end of the message data above all, which would make a truncated message count
     // as complete) can reach it.
     void abandon() {
-        for (const curl_socket_t socket : sockets_)
-            ::shutdown(socket, SHUT_RDWR);
+        for (const OpenSocket& open : sockets_)
+            ::shutdown(open.socket, SHUT_RDWR);
         curl_multi_remove_handle(multi_, easy_);
     }
 
@@ -527,6 +536,12 @@ private:
             if (self->conversation_.otherService())
                 self->cut(Cut::WrongService);
             self->checkSize();
+            // Here, inside libcurl's reading of the reply, and not once libcurl has returned:
+            // libcurl answers a complete EHLO reply with MAIL FROM before it returns, and a
+            // submission server refuses the sender or the recipients of a client that has not
+            // signed in, which a provider may count against the user as a failed attempt.
+            if (self->wantsPasswordFirst())
+                self->cut(Cut::NeedsPassword);
             // All or nobody: libcurl would go on with DATA for the recipients it has.
             if (self->conversation_.recipientsAnswered() == self->envelope_.recipients.size() &&
                 !self->conversation_.refusedRecipients().empty())
@@ -550,18 +565,79 @@ private:
 
     static curl_socket_t onOpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
         auto* self = static_cast<Session*>(data);
+        // Nothing transport_.isLocalAddress throws may cross libcurl: it is thrown again from
+        // run().
+        try {
+            if (!self->isLocal(*address))
+                self->remoteAddress_ = true;
+        } catch (...) {
+            self->callbackError_ = std::current_exception();
+            return CURL_SOCKET_BAD;
+        }
         const curl_socket_t socket =
             ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
         if (socket != CURL_SOCKET_BAD)
-            self->sockets_.push_back(socket);
+            self->sockets_.push_back(OpenSocket{socket, Clock::now()});
         return socket;
     }
 
     static int onCloseSocket(void* data, curl_socket_t socket) {
         auto* self = static_cast<Session*>(data);
-        self->sockets_.erase(std::remove(self->sockets_.begin(), self->sockets_.end(), socket),
-                             self->sockets_.end());
+        std::erase_if(self->sockets_,
+                      [&](const OpenSocket& open) { return open.socket == socket; });
         return ::close(socket);
+    }
+
+    // Whether the address libcurl is about to connect to lies on the local network
+    // (Transport::isLocalAddress). An address of a family other than IPv4 and IPv6 counts as
+    // local: it is no way to another network.
+    bool isLocal(const curl_sockaddr& address) const {
+        char text[INET6_ADDRSTRLEN] = "";
+        const void* bytes = nullptr;
+        if (address.family == AF_INET)
+            bytes = &reinterpret_cast<const sockaddr_in*>(&address.addr)->sin_addr;
+        else if (address.family == AF_INET6)
+            bytes = &reinterpret_cast<const sockaddr_in6*>(&address.addr)->sin6_addr;
+        if (bytes == nullptr || ::inet_ntop(address.family, bytes, text, sizeof text) == nullptr)
+            return true;
+        return transport_.isLocalAddress ? transport_.isLocalAddress(text)
+                                         : isLocalNetworkAddress(text);
+    }
+
+    // Whether the advice for a blocked port 25 (OP25B) applies: the connection went to the port
+    // of relay of an address outside the local network.
+    bool remotePort25() const {
+        return server_.port == transport_.relayPort && remoteAddress_;
+    }
+
+    // Notes the sockets whose connection the server has answered, and shuts each one that has
+    // waited waits_.tcpConnect without an answer: libcurl then tries the server's next address,
+    // or fails. libcurl's own connect time-out cannot do this: it covers the greeting, EHLO and
+    // STARTTLS as well, which deserve a longer wait.
+    void watchTcpConnections(Clock::time_point now) {
+        for (OpenSocket& open : sockets_) {
+            if (open.connected || open.givenUp)
+                continue;
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            if (::getpeername(open.socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+                open.connected = true;
+            } else if (now - open.opened >= waits_.tcpConnect) {
+                ::shutdown(open.socket, SHUT_RDWR);
+                open.givenUp = true;
+                tcpGivenUp_ = true;
+            }
+        }
+    }
+
+    // When the next socket that waits for its connection is to be given up; max() for none.
+    Clock::time_point nextTcpDeadline() const {
+        Clock::time_point next = Clock::time_point::max();
+        for (const OpenSocket& open : sockets_) {
+            if (!open.connected && !open.givenUp)
+                next = std::min(next, open.opened + waits_.tcpConnect);
+        }
+        return next;
     }
 
     const ServerAddress& server_;
@@ -587,7 +663,16 @@ private:
     Cut cut_ = Cut::None;
     std::string unreadable_;   // why the message could not be read on (Cut::Unreadable)
     bool tlsRequired_ = false; // set by configure()
-    std::vector<curl_socket_t> sockets_;
+    // A socket libcurl connects through, and how its TCP connection goes.
+    struct OpenSocket {
+        curl_socket_t socket;
+        Clock::time_point opened;
+        bool connected = false; // the server answered
+        bool givenUp = false;   // shut by watchTcpConnections()
+    };
+    std::vector<OpenSocket> sockets_;
+    bool remoteAddress_ = false; // an address tried lies outside the local network
+    bool tcpGivenUp_ = false;    // watchTcpConnections() shut a socket that waited too long
 };
 
 } // namespace

@@ -56,8 +56,15 @@ struct Attempt {
 //
 // `password` (not owned; nullptr for none) signs in as `account.login` before MAIL FROM, by PLAIN
 // or LOGIN, once the server offers AUTH. With `stopWhenAuthOffered`, a connection without a
-// password ends with NeedsPassword, before one byte of the message, as soon as the server offers
-// AUTH inside TLS.
+// password ends with NeedsPassword as soon as the server offers AUTH inside TLS: it is cut from
+// inside libcurl's reading of that EHLO reply, so that not even MAIL FROM goes.
+//
+// The TCP connection to each address of the server gets Transport::tcpConnectTimeout for its
+// answer; one that gets none is shut, and libcurl tries the next address, or the attempt fails
+// with the time-out of Limit::TcpConnect. Each address libcurl connects to is put to
+// Transport::isLocalAddress: when one lies outside the local network and the server's port is
+// Transport::relayPort, the texts of a refused or unanswered connection and of a refused relay
+// add the advice for a blocked port 25 (FailureTexts.h).
 //
 // Progress and cancel (Transport::progress, Transport::cancel): reports Stage::Sending from the
 // first byte of the message and Stage::Waiting once the end of data may go; looks at the cancel

@@ -33,7 +33,8 @@ struct Envelope {
 // (FailureTexts.h) that names what failed: the server that could not be found or reached, the
 // port that serves something else than SMTP, the TLS or certificate failure or the encryption the
 // server did not offer, the server's failing reply with its code and text and the step it
-// answered (the refused sender; every refused recipient, when nobody got the mail), the message
+// answered, after what it most likely means (the refused sender; every refused recipient, when
+// nobody got the mail), the advice for a blocked port 25 (Transport::relayPort), the message
 // too large for the server, the wait that ran out, the step at which the connection dropped, the
 // sign-in that failed, the message that could not be read to its end (an attached file that
 // changed; MessageSource::read()), or exactly "送信を取り消しました" when the user cancelled the

@@ -26,15 +26,38 @@ std::string stepName(Step step);
 // control characters, cut after 300 bytes with "…"); "535 5.7.8 Authentication failed".
 std::string quotedReply(const Reply& reply);
 
-// The server refused `reply.step` with `reply`: names the refused address for MAIL FROM and RCPT
-// TO, says whether the failure is temporary (4xx), and quotes the reply.
-std::string replyText(const ServerAddress& server, const Reply& reply);
+// What a refusal most likely means and what to do about it, in plain Japanese for a family, one
+// or two sentences ending in "。"; empty for a reply it does not know. Chosen from one table by
+// the words of the reply's text, its enhanced status code (RFC 3463: "5.7.1" at the start of the
+// text), its reply code, and the step it answered: a relay that wants a sign-in, a sender address
+// the provider does not accept, a recipient that does not exist, a full mailbox, a wrong password
+// or a missing sign-in, a message refused as spam or by policy, a sender's domain that is not
+// authenticated (SPF, DKIM, DMARC), too many recipients, the greeting name refused (which Postfix
+// reports at RCPT TO), greylisting and other temporary refusals, and a server that is busy or
+// closing (421).
+std::string replyExplanation(const Reply& reply);
+
+// The server refused `reply.step` with `reply`: first what the reply most likely means
+// (replyExplanation()), then names the refused address for MAIL FROM and RCPT TO and quotes the
+// reply, and for a temporary failure (4xx) that has no explanation says to try again later. A
+// reply with no explanation gets exactly the text it got before the table existed.
+// `remotePort25`: the connection went to port 25 of an address outside the local network
+// (Transport::relayPort, Transport::isLocalAddress); a relay refused there also points to port
+// 587, as port25BlockedText() does.
+std::string replyText(const ServerAddress& server, const Reply& reply, bool remotePort25 = false);
 
 // The server refused the recipients of `refused` (replies to RCPT TO, each with its address), of
-// `recipientCount` in all, and the send ended before DATA: names each with the server's reply,
-// says that the mail went to nobody, the accepted recipients included, and what to check.
+// `recipientCount` in all, and the send ended before DATA: first what the replies most likely
+// mean (replyExplanation(), each once), then names each address whole with the server's reply,
+// says that the mail went to nobody, the accepted recipients included, and, for the replies
+// without an explanation, what to check. `remotePort25` as for replyText().
 std::string refusedRecipientsText(const ServerAddress& server, const std::vector<Reply>& refused,
-                                  std::size_t recipientCount);
+                                  std::size_t recipientCount, bool remotePort25 = false);
+
+// Most providers in Japan block port 25 towards other networks (OP25B) and take their customers'
+// mail on 587: "プロバイダーの多くは 25 番ポートでの送信をふさいでいます。設定の送信サーバーを
+// 「host:587」にしてください。" with the server's host.
+std::string port25BlockedText(const ServerAddress& server);
 
 // The message of `messageBytes` is too large for the server: larger than the `limit` its EHLO
 // announced (with `refusal` nullptr; nothing was sent), or refused with `refusal`, for which
@@ -46,8 +69,11 @@ std::string tooLargeText(const ServerAddress& server, std::uint64_t messageBytes
 
 // The wait under `limit` ran out at `step`; `waits` gives the seconds the text names. A greeting
 // that never came on a port of receiving (110, 143, 993, 995) is explained as wrongServiceText()
-// explains it: those servers wait for TLS, or for the client, in silence.
-std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step);
+// explains it: those servers wait for TLS, or for the client, in silence. With `remotePort25`
+// (see replyText()), a connection that was never made or never greeted (Limit::TcpConnect and
+// Limit::Connect) ends with port25BlockedText().
+std::string timeoutText(const ServerAddress& server, const Waits& waits, Limit limit, Step step,
+                        bool remotePort25 = false);
 
 // Why the server's certificate was not accepted.
 enum class CertificateProblem {
@@ -74,11 +100,12 @@ struct ConnectionFailure {
     int libraryCode = 0;
 };
 
-// The connection failed with `failure` at `step`. Off port 25 nothing more; on port 25 a failed
-// connection also points to port 587, which providers leave open. A connection dropped before the
-// greeting on a port of receiving is explained as in timeoutText().
+// The connection failed with `failure` at `step`. A connection refused or not made to port 25 of
+// an address outside the local network (`remotePort25`, see replyText()) also points to port 587
+// with port25BlockedText(). A connection dropped before the greeting on a port of receiving is
+// explained as in timeoutText().
 std::string connectionFailureText(const ServerAddress& server, const ConnectionFailure& failure,
-                                  Step step);
+                                  Step step, bool remotePort25 = false);
 
 // The server's first line was no SMTP greeting but `service`'s: the user named the port of another
 // service. Says that this port is no SMTP server, that IMAP's 143 and 993 and POP3's 110 and 995

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fumikura::smtp {
@@ -72,6 +73,14 @@ struct Transport {
     std::chrono::seconds connectTimeout{30};  // connection, greeting and STARTTLS
     std::chrono::seconds replyTimeout{60};    // each reply of the server
     std::chrono::seconds dataEndTimeout{120}; // the reply to the end of the message data
+    // The TCP connection to each address of the server, within connectTimeout. A server answers a
+    // connection (its SYN) within a round trip: well under a second across Japan, a second or two
+    // on a poor mobile line. A SYN that gets no answer at all was dropped on the way, most often
+    // by a provider's block of port 25 (OP25B), and waiting longer only keeps the user from the
+    // advice. Linux sends a SYN again after 1, 3 and 7 s without an answer (then at 15 s): 10 s
+    // leaves room for three of them, so that even two SYNs lost in a row still connect. A server
+    // that did connect keeps the whole connectTimeout for its greeting.
+    std::chrono::seconds tcpConnectTimeout{10};
 
     // Answers a server that wants a password; not owned; nullptr for none (see sendMail()).
     Credentials* credentials = nullptr;
@@ -79,6 +88,16 @@ struct Transport {
     // encrypted and a server is signed in to before it refuses anything (see sendMail()). Tests
     // name the port of their own server here.
     std::vector<int> submissionPorts{587, 465};
+    // The port of relay between servers (25, RFC 5321), which most providers in Japan block
+    // towards other networks (OP25B): a connection to it that is refused or not answered, or a
+    // relay it refuses, from an address outside the local network, is reported with the advice
+    // to use port 587 (FailureTexts.h). Tests name the port of their own server here.
+    int relayPort = 25;
+    // Whether a numeric address ("192.168.1.10", "fe80::1") lies on this computer or the local
+    // network, where no provider blocks port 25; empty for isLocalNetworkAddress()
+    // (NetworkAddress.h). Tests make their server's 127.0.0.1 count as remote here. Called on the
+    // sending thread.
+    std::function<bool(std::string_view address)> isLocalAddress;
 
     // Told on the sending thread whenever the stage changes and, while the message goes out, as
     // bytes go (at most about ten times a second). May be empty.

@@ -267,6 +267,8 @@ TEST(Conversation, aSizeRefusalIsA552ButAFullMailboxOrA452ThatNamesTheSize) {
         {452, "4.3.4 Message too big for system", true},
         {452, "Message SIZE exceeds the limit", true},
         {452, "4.5.3 Too many recipients", false},
+        {552, "5.5.3 Too many recipients", false},
+        {552, "Too many recipients", false},
         {452, "4.3.1 Insufficient system storage", false},
         {554, "5.3.4 Message too big", true},
         {451, "4.2.3 Message length exceeds administrative limit", true},

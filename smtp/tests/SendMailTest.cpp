@@ -556,7 +556,8 @@ TEST(SendMail, sendsToNobodyWhenTheServerRefusesSomeRecipientsAndNamesEachOne) {
           "address rejected: User unknown）、「typo@exmaple.jp」（サーバーの応答: 550 5.1.1 "
           "<typo@exmaple.jp>: Recipient address rejected: User unknown）は",
           "受け付けられた宛先も含め、メールはだれにも送信されていません",
-          "つづりにまちがいがないか確かめ、まちがいを直すか、その宛先を外して"},
+          "宛先のメールアドレスは存在しません。つづりにまちがいがないか確かめてください。宛先「",
+          "まちがいを直すか、その宛先を外してから、もう一度送信してください"},
          "hanako@example.jp"},
         {"the only one",
          {"--fault", "rcpt=550 5.1.1 No such user"},
@@ -567,7 +568,7 @@ TEST(SendMail, sendsToNobodyWhenTheServerRefusesSomeRecipientsAndNamesEachOne) {
          {"--fault", "rcpt=450 4.2.1 Mailbox busy"},
          "a@example.jp b@example.jp",
          {"「a@example.jp」（サーバーの応答: 450 4.2.1 Mailbox busy）、「b@example.jp」",
-          "しばらくしてからもう一度送信すると"}},
+          "一時的に受け取りを見合わせました", "しばらくしてからもう一度送信してください"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -805,12 +806,19 @@ TEST(SendMail, reportsARefusedConnection) {
     EXPECT_FALSE(contains(without(error, port), "587")) << error;
 }
 
-TEST(SendMail, pointsToPort587WhenPort25IsRefused) {
+TEST(SendMail, pointsToPort587WhenPort25OfARemoteHostIsRefused) {
     if (somethingListensOnPort25())
         GTEST_SKIP() << "something listens on 127.0.0.1:25 here";
-    const std::string error = sendMail(messageTo("127.0.0.1"));
-    EXPECT_TRUE(contains(error, "ポート 25")) << error;
-    EXPECT_TRUE(contains(error, "127.0.0.1:587")) << error;
+    // 127.0.0.1 counts as a remote host here; on the local network, port 25 is not blocked.
+    Transport remote;
+    remote.isLocalAddress = [](std::string_view) { return false; };
+    const std::string error = sendMail(messageTo("127.0.0.1"), remote);
+    EXPECT_TRUE(contains(error, "ポート 25 に接続できませんでした（接続を拒否されました）"))
+        << error;
+    EXPECT_TRUE(contains(error, "プロバイダーの多くは 25 番ポートでの送信をふさいでいます。設定の"
+                                "送信サーバーを「127.0.0.1:587」にしてください。"))
+        << error;
+    EXPECT_FALSE(contains(sendMail(messageTo("127.0.0.1")), "25 番ポート"));
 }
 
 TEST(SendMail, reportsAnUnknownHost) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fumikura::smtp {
@@ -151,6 +152,59 @@ TEST(SignIn, asksForThePasswordAndSignsInInsideTls) {
         EXPECT_TRUE(attempts[0]["ok"].toBool());
         ASSERT_EQ(server.messages().size(), 1);
         EXPECT_EQ(server.envelope(0)["authenticated_as"].toString(), test::fromUtf8(kLogin));
+    }
+}
+
+TEST(SignIn, aSubmissionServerNeverGetsAnEnvelopeBeforeTheSignIn) {
+    // Without a kept password, the first connection to a submission server ends as soon as the
+    // server offers AUTH inside TLS. libcurl answers that EHLO reply with MAIL FROM in the same
+    // call, so the connection must end before libcurl gets to write it: a real provider counts a
+    // sender or recipient refused for want of a sign-in against the user (fail2ban). Whether
+    // MAIL FROM slips out depends on timing, so each server gets many sends.
+    constexpr int sends = 20;
+    const struct {
+        const char* name;
+        ServerOptions server;
+    } cases[] = {
+        {"STARTTLS, relay needs a sign-in",
+         authServer("starttls", {"--relay-needs-auth"}, kPassword)},
+        {"smtps, sign-in required", authServer("implicit", {"--auth-required"}, kPassword)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailServer server(c.server);
+        for (int i = 0; i < sends; ++i) {
+            // Nothing kept between the sends: each one asks, on a new first connection.
+            ScriptedCredentials credentials;
+            credentials.answers = {kPassword};
+            Transport transport = trustingWith(credentials);
+            transport.submissionPorts = {server.port()};
+            ASSERT_EQ(sendMail(messageTo(serverText(server, c.server)), transport), "")
+                << server.log().toStdString();
+            ASSERT_EQ(credentials.calls, (Calls{"saved", "ask", "accepted"}));
+        }
+        // A command cut short is still read by the server after the client has gone.
+        for (int i = 0; i < 300 && server.closedConnections() < 2 * sends; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(server.closedConnections(), 2 * sends);
+
+        const QList<QStringList> transcripts = server.transcripts();
+        ASSERT_EQ(transcripts.size(), 2 * sends);
+        int leaked = 0;
+        for (const QStringList& transcript : transcripts) {
+            const qsizetype signedIn = transcript.indexOf(QStringLiteral("AUTH ok"));
+            const QStringList before = transcript.mid(0, signedIn < 0 ? -1 : signedIn);
+            if (before.contains(QStringLiteral("MAIL")) || before.contains(QStringLiteral("RCPT")))
+                ++leaked;
+        }
+        EXPECT_EQ(leaked, 0) << "connections that sent MAIL FROM or RCPT TO before signing in, of "
+                             << transcripts.size();
+        for (int i = 0; i < sends; ++i) {
+            EXPECT_EQ(transcripts[2 * i], QStringList()) << "first connection of send " << i;
+            EXPECT_EQ(transcripts[2 * i + 1], (QStringList{"AUTH ok", "MAIL", "RCPT", "DATA"}))
+                << "second connection of send " << i;
+        }
+        EXPECT_EQ(server.messages().size(), sends);
     }
 }
 

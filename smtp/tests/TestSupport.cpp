@@ -174,6 +174,26 @@ QStringList MailServer::commands() const {
     return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QList<QStringList> MailServer::transcripts() const {
+    QFile file(folder_.filePath("transcript"));
+    QList<QStringList> connections;
+    if (!file.open(QIODevice::ReadOnly))
+        return connections;
+    for (const QString& line :
+         QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const int number = line.left(space).toInt();
+        const QString event = line.mid(space + 1);
+        if (number < 1)
+            throw std::runtime_error("unexpected transcript line: " + line.toStdString());
+        while (connections.size() < number)
+            connections.append(QStringList());
+        if (event != QLatin1String("open") && event != QLatin1String("closed"))
+            connections[number - 1].append(event);
+    }
+    return connections;
+}
+
 QList<QJsonObject> MailServer::authAttempts() const {
     QFile file(folder_.filePath("auth"));
     QList<QJsonObject> attempts;

@@ -70,6 +70,10 @@ public:
     int closedConnections() const;
     // The verbs of the MAIL, RCPT and DATA commands the server has received, oldest first.
     QStringList commands() const;
+    // What happened on each connection, one list per connection in the order they opened: "AUTH
+    // ok" or "AUTH refused" for a sign-in the server checked, "MAIL", "RCPT" and "DATA" for those
+    // commands, in the order the server received them.
+    QList<QStringList> transcripts() const;
     // The AUTH commands the server has received, oldest first: "mechanism", "tls" (the
     // connection was inside TLS), "login" (null when none reached the check) and "ok".
     QList<QJsonObject> authAttempts() const;

@@ -21,7 +21,10 @@ content, eod):
   --size-limit BYTES    the largest message taken, announced as SIZE in the EHLO reply (64 MB by
                         default)
 "<dir>/connections" gets "open" when a connection starts and "closed" when it ends; "<dir>/commands"
-gets the verb of every MAIL, RCPT and DATA command the server receives.
+gets the verb of every MAIL, RCPT and DATA command the server receives. "<dir>/transcript" gets a
+line "<connection> <event>" for each of them, the connections numbered from 1 in the order they
+opened, with the events "open", "AUTH ok" or "AUTH refused" (a sign-in checked, written before
+the server answers it), "MAIL", "RCPT", "DATA" and "closed".
 
 Sign-in (SMTP AUTH, aiosmtpd's PLAIN and LOGIN):
   --user LOGIN --password PASSWORD   the one account the server accepts (UTF-8)
@@ -152,8 +155,11 @@ class Recorder:
 class FaultySMTP(SMTP):
     """aiosmtpd's server with the faults at the two stages that have no handler hook."""
 
+    connections = 0  # numbers the connections for the transcript
+
     def __init__(self, handler, faults, directory, implicit_tls, **kwargs):
         super().__init__(handler, **kwargs)
+        self.number = None
         self.faults = faults
         self.directory = directory
         self.implicit_tls = implicit_tls
@@ -176,15 +182,22 @@ class FaultySMTP(SMTP):
         )
         await super().smtp_AUTH(arg)
 
+    def log_transcript(self, event):
+        if self.directory:
+            with open(os.path.join(self.directory, "transcript"), "a") as log:
+                log.write("{} {}\n".format(self.number, event))
+
     def log_connection(self, event):
         if self.directory:
             with open(os.path.join(self.directory, "connections"), "a") as log:
                 log.write(event + "\n")
+        self.log_transcript(event)
 
     def log_command(self, verb):
         if self.directory:
             with open(os.path.join(self.directory, "commands"), "a") as log:
                 log.write(verb + "\n")
+        self.log_transcript(verb)
 
     async def smtp_STARTTLS(self, arg):
         reply = await self.faults.at(self, "starttls")
@@ -204,6 +217,8 @@ class FaultySMTP(SMTP):
     def connection_made(self, transport):
         # Called again once STARTTLS has made the TLS layer: the same connection.
         if self._tls_protocol is None:
+            FaultySMTP.connections += 1
+            self.number = FaultySMTP.connections
             self.log_connection("open")
         super().connection_made(transport)
 
@@ -260,6 +275,7 @@ def authenticator(args):
             expected_password,
         )
         server.log_auth({"login": auth_data.login.decode("utf-8", "replace"), "ok": ok})
+        server.log_transcript("AUTH ok" if ok else "AUTH refused")
         if ok:
             return AuthResult(success=True, auth_data=auth_data)
         return AuthResult(success=False, handled=False)  # aiosmtpd answers 535
