@@ -4,10 +4,13 @@
 #include "Recipients.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStringListModel>
+#include <QWindow>
 #include <algorithm>
 
 namespace fumikura {
@@ -38,6 +41,8 @@ RecipientCompleter::RecipientCompleter(QLineEdit* box, QString addressFile)
     completer_->setFilterMode(Qt::MatchContains);
     completer_->setModelSorting(QCompleter::UnsortedModel); // the file's order: most recent first
     completer_->setMaxVisibleItems(8);
+    // After QCompleter's own filter on the list, so that this one sees the clicks first.
+    completer_->popup()->installEventFilter(this);
     connect(box_, &QLineEdit::textEdited, this, [this] { textEdited(); });
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             [this](const QString& entry) { insert(entry); });
@@ -73,11 +78,54 @@ void RecipientCompleter::textEdited() {
         typed = text.mid(start_, cursor - start_);
         completer_->setCompletionPrefix(typed);
     }
-    if (typed.trimmed().isEmpty() || completer_->completionCount() == 0) {
+    // A remembered recipient typed or pasted whole leaves nothing to complete: a list left open
+    // would only be in the way of the next click.
+    const bool whole =
+        completer_->completionCount() == 1 &&
+        completer_->currentCompletion().compare(typed.trimmed(), Qt::CaseInsensitive) == 0;
+    if (typed.trimmed().isEmpty() || completer_->completionCount() == 0 || whole) {
         completer_->popup()->hide();
         return;
     }
     completer_->complete();
+}
+
+bool RecipientCompleter::eventFilter(QObject* watched, QEvent* event) {
+    QAbstractItemView* const list = completer_->popup();
+    if (watched != list || event->type() != QEvent::MouseButtonPress || !list->isVisible())
+        return false;
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const QPoint global = press->globalPosition().toPoint();
+    if (list->rect().contains(list->mapFromGlobal(global)))
+        return false; // a choice in the list
+    // A click outside the list closes it and also does what it was aimed at: a click on 件名
+    // puts the cursor there, so that what the user types next does not land in 宛先, and a click
+    // on a button presses it. QCompleter's list would only close and keep the click.
+    list->hide();
+    QWidget* const target = QApplication::widgetAt(global);
+    if (target == nullptr || target->window() != box_->window())
+        return true;
+    // The focus first, as a click gives it: the window system may deliver the release to the
+    // closed list before the press below reaches the window, and Qt then gives no focus.
+    for (QWidget* taker = target; taker != nullptr; taker = taker->parentWidget()) {
+        if (taker->isEnabled() && (taker->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            taker->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (taker->isWindow())
+            break;
+    }
+    // Then the click itself, handed to the window beneath as the window system would hand it.
+    if (QWindow* const window = target->window()->windowHandle()) {
+        const QPointF local = window->mapFromGlobal(QPointF(global));
+        QCoreApplication::postEvent(
+            window, new QMouseEvent(QEvent::MouseButtonPress, local, global, press->button(),
+                                    press->buttons(), press->modifiers(), press->pointingDevice()));
+        QCoreApplication::postEvent(
+            window, new QMouseEvent(QEvent::MouseButtonRelease, local, global, press->button(),
+                                    Qt::NoButton, press->modifiers(), press->pointingDevice()));
+    }
+    return true;
 }
 
 void RecipientCompleter::insert(const QString& entry) {

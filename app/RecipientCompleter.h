@@ -14,7 +14,9 @@ namespace fumikura {
 // (without regard to letter case), most recent first. The box may hold several recipients
 // separated by commas or semicolons: only the one being typed (from the last separator before the
 // cursor) is matched, and a chosen entry replaces just that one. The file (smtp/RecentAddresses.h)
-// is read at the first keystroke, not before, and again after refresh().
+// is read at the first keystroke, not before, and again after refresh(). A recipient typed or
+// pasted whole opens no list; a click outside an open list closes it and reaches what it was aimed
+// at, as if the list had not been there.
 class RecipientCompleter : public QObject {
 public:
     // Works on `box`, and is deleted with it.
@@ -24,6 +26,9 @@ public:
     void refresh() { loaded_ = false; }
 
     QCompleter* completer() const { return completer_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void textEdited();

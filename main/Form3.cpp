@@ -145,8 +145,7 @@ void Form3::Command1_Click() {
     // empty text. A send that cannot be made shows nothing.
     Mail mail;
     resumeNext([&] { mail.server = windows().reach<Form6>().currentServer(); });
-    resumeNext(
-        [&] { mail.recipient = Text1->text() + u'\t' + QStringLiteral(">Message-ID: 12345"); });
+    resumeNext([&] { mail.recipient = recipientArgument(Text1->text()); });
     resumeNext([&] { mail.sender = windows().reach<Form6>().currentAddress(); });
     resumeNext([&] { mail.subject = Text5->text(); });
     resumeNext([&] { mail.body = RichTextBox1->text(); });
@@ -176,7 +175,7 @@ void Form3::Command1_Click() {
     // A send that takes a while shows how far it has got, and can be taken back.
     std::optional<QString> result;
     resumeNext([&] {
-        SendWatch watch(windows(), this);
+        SendWatch watch(windows(), this, mail.server);
         const SendControl control = watch.control();
         Platform& platform = windows().platform();
         result = windows().runBlocking([&] { return platform.sendMail(mail, control); });
@@ -212,7 +211,7 @@ bool Form3::confirmCorrectedAddresses(Mail& mail) {
     if (recipient) {
         // The box keeps the corrected form, and so do the remembered addresses after the send.
         Text1->setText(*recipient);
-        mail.recipient = *recipient + u'\t' + QStringLiteral(">Message-ID: 12345");
+        mail.recipient = recipientArgument(*recipient);
     }
     if (sender)
         mail.sender = *sender;

@@ -44,8 +44,13 @@ QStringList recipientsOf(const QString& text) {
 
 } // namespace
 
+QString recipientArgument(const QString& recipientText) {
+    return QString(recipientText).replace(u'\t', u' ') + u'\t' +
+           QStringLiteral(">Message-ID: 12345");
+}
+
 Notice sentNotice(const QString& recipientText, const QString& attachmentPath) {
-    const QStringList recipients = recipientsOf(recipientText);
+    const QStringList recipients = recipientsOf(QString(recipientText).replace(u'\t', u' '));
     QString named = recipients.mid(0, kNamedRecipients).join(QStringLiteral("、"));
     if (recipients.size() > kNamedRecipients)
         named += QStringLiteral(" ほか%1件").arg(recipients.size() - kNamedRecipients);
@@ -123,10 +128,22 @@ QString byteSizeText(std::uint64_t bytes) {
     return QString::number(whole, 'f', 0) + u' ' + QLatin1String(units[unit]);
 }
 
-SendProgressView progressView(const std::optional<smtp::Progress>& progress, bool cancelling) {
+QString serverShown(const QString& server) {
+    QString shown = server.trimmed();
+    for (const QLatin1String scheme : {QLatin1String("smtp://"), QLatin1String("smtps://")})
+        if (shown.startsWith(scheme, Qt::CaseInsensitive))
+            shown = shown.mid(scheme.size());
+    shown = shown.section(u'/', 0, 0);
+    return shown.mid(shown.lastIndexOf(u'@') + 1);
+}
+
+SendProgressView progressView(const std::optional<smtp::Progress>& progress, bool cancelling,
+                              const QString& server) {
     using Stage = smtp::Progress::Stage;
     SendProgressView view;
-    view.step = QStringLiteral("接続中");
+    const QString host = serverShown(server);
+    view.step =
+        host.isEmpty() ? QStringLiteral("接続中") : QStringLiteral("接続中（%1）").arg(host);
     view.cancelText = QStringLiteral("キャンセル");
     if (progress) {
         if (progress->total > 0) {

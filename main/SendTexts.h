@@ -11,6 +11,12 @@ namespace fumikura {
 // What the sending component returns when the user took the mail back.
 inline const QString kCancelledResult = QStringLiteral("送信を取り消しました");
 
+// The recipient argument of the send: the recipient box's text, a TAB and the fixed extra header
+// text. A TAB pasted into the box is white space between addresses there, as everywhere else in
+// the box: left as it is, it would end the recipients early and the mail would silently miss
+// those after it.
+QString recipientArgument(const QString& recipientText);
+
 // A notice for Platform::notify().
 struct Notice {
     QString title;
@@ -45,6 +51,13 @@ QString byteSizeText(std::uint64_t bytes);
 
 // What the progress window shows for the component's latest report (nothing before the first),
 // or, once the user has pressed キャンセル (`cancelling`), that the send is being taken back.
-SendProgressView progressView(const std::optional<smtp::Progress>& progress, bool cancelling);
+// While it connects, the step names the server (`server`, the text of 設定; see serverShown()),
+// so that a user who waits knows where to.
+SendProgressView progressView(const std::optional<smtp::Progress>& progress, bool cancelling,
+                              const QString& server = {});
+
+// The server text of 設定 as the progress window names it: its host and port, without the
+// scheme and the login ("smtp://taro@smtp.example.jp:587" → "smtp.example.jp:587").
+QString serverShown(const QString& server);
 
 } // namespace fumikura

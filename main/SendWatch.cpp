@@ -12,7 +12,8 @@
 
 namespace fumikura {
 
-SendWatch::SendWatch(WindowSet& windows, QWidget* parent) : windows_(windows), parent_(parent) {
+SendWatch::SendWatch(WindowSet& windows, QWidget* parent, QString server)
+    : windows_(windows), parent_(parent), server_(std::move(server)) {
     delay_.setSingleShot(true);
     delay_.setInterval(kProgressDelay);
     connect(&delay_, &QTimer::timeout, this, &SendWatch::showWindow);
@@ -66,7 +67,7 @@ void SendWatch::showLatest() {
         shown_ = latest_;
     }
     if (window_)
-        window_->showProgress(progressView(shown_, cancel_));
+        window_->showProgress(progressView(shown_, cancel_, server_));
 }
 
 void SendWatch::showWindow() {
@@ -74,7 +75,7 @@ void SendWatch::showWindow() {
         windowDue_ = true; // after the answer
         return;
     }
-    window_ = windows_.platform().showSendProgress(parent_, progressView(shown_, cancel_),
+    window_ = windows_.platform().showSendProgress(parent_, progressView(shown_, cancel_, server_),
                                                    [this] { cancel(); });
 }
 
@@ -133,7 +134,7 @@ void SendWatch::cancel() {
         return; // the whole message is at the server
     cancel_ = true;
     if (window_)
-        window_->showProgress(progressView(shown_, true));
+        window_->showProgress(progressView(shown_, true, server_));
 }
 
 } // namespace fumikura

@@ -42,8 +42,9 @@ class SendWatch : public QObject {
 public:
     static constexpr std::chrono::milliseconds kProgressDelay{500};
 
-    // `parent`: the window the progress window is modal over.
-    SendWatch(WindowSet& windows, QWidget* parent);
+    // `parent`: the window the progress window is modal over; `server`: the server text the
+    // mail goes to, which the window names while it connects.
+    SendWatch(WindowSet& windows, QWidget* parent, QString server = {});
     ~SendWatch() override;
 
     // For Platform::sendMail: reports go to this watch, and the send stops at its flag. Valid
@@ -65,6 +66,7 @@ private:
 
     WindowSet& windows_;
     QWidget* parent_;
+    const QString server_;
     QTimer delay_;
     std::unique_ptr<ProgressWindow> window_;
     std::atomic<bool> cancel_ = false;

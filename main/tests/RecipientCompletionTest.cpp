@@ -11,6 +11,8 @@
 #include "WindowSet.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
@@ -130,6 +132,46 @@ TEST(RecipientCompletion, offersTheRecipientsOfEarlierSendsAlsoAfterARestart) {
     QTest::keyClick(completer.popup(), Qt::Key_Return);
     EXPECT_EQ(main.Text1->text(), QStringLiteral("jiro@example.jp, ") + hanako);
     EXPECT_FALSE(completer.popup()->isVisible());
+}
+
+// The list never eats the user's next click: a remembered address pasted whole opens none, and a
+// click outside an open list closes it and lands where it was aimed, so that the subject typed next
+// goes into 件名, not into 宛先.
+TEST(RecipientCompletion, theListNeverTakesTheNextClick) {
+    TestPlatform platform;
+    ASSERT_TRUE(QDir().mkpath(platform.dataFolder()));
+    mail::writeBytes(recentAddressFile(platform.dataFolder()),
+                     "hanako@example.jp\n\"Yamada, Taro\" <taro@example.jp>\n");
+    WindowSet windows(platform);
+    windows.start();
+    Form3& main = *windows.find<Form3>();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QCompleter& completer = completerOf(main);
+
+    // Pasted whole: nothing to complete, no list.
+    QGuiApplication::clipboard()->setText(QStringLiteral("hanako@example.jp"));
+    main.Text1->clear();
+    main.Text1->setFocus();
+    QTest::keyClick(main.Text1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(main.Text1->text(), QStringLiteral("hanako@example.jp"));
+    EXPECT_FALSE(completer.popup()->isVisible());
+
+    // Typed in part: the list is open; a click on 件名 closes it and puts the cursor there.
+    ASSERT_EQ(offered(main, {}, QStringLiteral("hana")),
+              QStringList{QStringLiteral("hanako@example.jp")});
+    ASSERT_TRUE(completer.popup()->isVisible());
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+                      main.Text5->mapTo(&main, main.Text5->rect().center()));
+    QTRY_VERIFY(!completer.popup()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), main.Text5);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    EXPECT_EQ(main.Text5->text(), QStringLiteral("abc"));
+    EXPECT_EQ(main.Text1->text(), QStringLiteral("hana"));
+
+    // A comma inside a quoted name parts nothing: the whole recipient is the one completed.
+    EXPECT_EQ(offered(main, QStringLiteral("\"Yamada, "), QStringLiteral("T")),
+              QStringList{QStringLiteral("\"Yamada, Taro\" <taro@example.jp>")});
 }
 
 TEST(RecipientCompletion, aCopyThatCannotBeKeptIsToldButTheSendStands) {

@@ -150,6 +150,67 @@ TEST_F(SendTest, anEmptySubjectIsAskedAboutFirstAndCancelSendsNothing) {
     EXPECT_EQ(platform_.sentMails().size(), 2);
 }
 
+// An address typed in an input method's full-width mode or with a stray space is offered
+// corrected in one question; the mail goes to the corrected form only when the user says so.
+TEST_F(SendTest, addressesTypedInFullWidthOrWithStraySpacesAreOfferedCorrectedFirst) {
+    const struct {
+        const char* typed;
+        const char* sender; // the address of 設定
+        const char* shown;  // the lines of the question after its first
+        const char* recipient;
+        const char* senderSent;
+    } cases[] = {
+        {"ｈａｎａｋｏ＠ｅｘａｍｐｌｅ．ｊｐ", "taro@example.jp", "\n宛先：hanako@example.jp",
+         "hanako@example.jp", "taro@example.jp"},
+        {"山田花子 <hanako @ example.jp>, jiro＠example。jp", "taro@example.jp",
+         "\n宛先：山田花子 <hanako@example.jp>, jiro@example.jp",
+         "山田花子 <hanako@example.jp>, jiro@example.jp", "taro@example.jp"},
+        {"hanako@example.jp", "ｔａｒｏ＠ｅｘａｍｐｌｅ．ｊｐ\u3000",
+         "\n差出人：taro@example.jp\n\n差出人のアドレスは「設定」で直しておくと",
+         "hanako@example.jp", "taro@example.jp"},
+    };
+    form_->Text5->setText(QStringLiteral("件名"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        windows_.reach<Form6>().setCurrentAddress(QString::fromUtf8(c.sender));
+        // Declined: nothing goes, and the box keeps what was typed.
+        platform_.questions.clear();
+        platform_.questionAnswers = {false};
+        form_->Text1->setText(QString::fromUtf8(c.typed));
+        const qsizetype before = platform_.sentMails().size();
+        send();
+        ASSERT_EQ(platform_.questions.size(), 1);
+        EXPECT_TRUE(platform_.questions[0].text.contains(QString::fromUtf8(c.shown)))
+            << platform_.questions[0].text.toStdString();
+        EXPECT_EQ(platform_.questions[0].accept, QStringLiteral("直して送信"));
+        EXPECT_EQ(platform_.questions[0].reject, QStringLiteral("キャンセル"));
+        EXPECT_EQ(platform_.sentMails().size(), before);
+        EXPECT_EQ(form_->Text1->text(), QString::fromUtf8(c.typed));
+
+        // Accepted: the corrected form goes, and stays in the box.
+        platform_.questionAnswers = {true};
+        send();
+        ASSERT_EQ(platform_.sentMails().size(), before + 1);
+        EXPECT_EQ(platform_.sentMails().last().recipient,
+                  QString::fromUtf8(c.recipient) + kFixedHeaderText);
+        EXPECT_EQ(platform_.sentMails().last().sender, QString::fromUtf8(c.senderSent));
+        EXPECT_EQ(form_->Text1->text(), QString::fromUtf8(c.recipient));
+    }
+    // A TAB pasted into the box parts addresses as a space does: no recipient after it is lost.
+    windows_.reach<Form6>().setCurrentAddress(QStringLiteral("taro@example.jp"));
+    form_->Text1->setText(QStringLiteral("a@example.jp\tb@example.jp"));
+    send();
+    EXPECT_EQ(platform_.sentMails().last().recipient,
+              QStringLiteral("a@example.jp b@example.jp") + kFixedHeaderText);
+    EXPECT_EQ(platform_.notices.last().text, QStringLiteral("宛先：a@example.jp、b@example.jp"));
+
+    // Addresses as the send takes them ask nothing.
+    platform_.questions.clear();
+    form_->Text1->setText(QStringLiteral("hanako@example.jp\u3000"));
+    send();
+    EXPECT_TRUE(platform_.questions.isEmpty());
+}
+
 TEST_F(SendTest, failureIsShownOnTheLineBelowTheWordErrorAndTheFieldsStay) {
     platform_.sendResult = QStringLiteral("サーバ「smtp.example.jp」に接続できませんでした。");
     form_->Text5->setText(QStringLiteral("件名"));
@@ -256,7 +317,7 @@ TEST_F(SendTest, aSendThatTakesAWhileShowsHowFarItHasGotUntilTheServerAnswers) {
     sendHeld([&] {
         window = progressWindow();
         EXPECT_EQ(window->parent, form_);
-        EXPECT_EQ(window->views.first().step, QStringLiteral("接続中"));
+        EXPECT_EQ(window->views.first().step, QStringLiteral("接続中（smtp.example.jp）"));
         EXPECT_TRUE(window->views.first().canCancel);
         EXPECT_EQ(window->views.first().cancelText, QStringLiteral("キャンセル"));
 

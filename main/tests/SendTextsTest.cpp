@@ -29,6 +29,12 @@ TEST(SentNotice, namesTheRecipientsAsSeparatedAndTheAttachedFile) {
          QString(),
          QStringLiteral("宛先：山田 花子 <hanako@example.jp>、\"Yamada, Taro\" <taro@example.jp>、"
                         "a@x.jp")},
+        // Read as the send reads it: a quoted name with a comma and a quote is one recipient,
+        // and an address given twice goes once.
+        {QStringLiteral("\"a\\\"b, c\" <x@y.jp>"), QString(),
+         QStringLiteral("宛先：\"a\\\"b, c\" <x@y.jp>")},
+        {QStringLiteral("a@example.jp, A@Example.JP"), QString(),
+         QStringLiteral("宛先：a@example.jp")},
         {QStringLiteral("hanako@example.jp"), QStringLiteral("/home/taro/写真/夏の写真.jpg"),
          QStringLiteral("宛先：hanako@example.jp\n添付ファイル：夏の写真.jpg")},
     };
@@ -93,6 +99,27 @@ TEST(ProgressView, showsTheStepTheAmountAndWhetherTheMailCanStillBeTakenBack) {
         EXPECT_EQ(view.canCancel, c.canCancel) << label;
         EXPECT_EQ(view.cancelText, QString::fromUtf8(c.cancelText)) << label;
     }
+}
+
+// While it connects, the window says where to: the host and port of 設定, without the scheme and
+// the login.
+TEST(ProgressView, namesTheServerWhileItConnects) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"smtp.example.jp", "接続中（smtp.example.jp）"},
+        {" smtp.example.jp:587 ", "接続中（smtp.example.jp:587）"},
+        {"smtps://taro%40isp.ne.jp@smtp.example.jp", "接続中（smtp.example.jp）"},
+        {"SMTP://taro@[2001:db8::1]:587/", "接続中（[2001:db8::1]:587）"},
+        {"", "接続中"},
+    };
+    for (const auto& [server, step] : cases)
+        EXPECT_EQ(progressView(std::nullopt, false, QString::fromUtf8(server)).step,
+                  QString::fromUtf8(step))
+            << server;
+    // Once the message goes, the step says only that.
+    EXPECT_EQ(progressView(smtp::Progress{smtp::Progress::Stage::Sending, 1, 2}, false,
+                           QStringLiteral("smtp.example.jp"))
+                  .step,
+              QStringLiteral("送信中"));
 }
 
 } // namespace

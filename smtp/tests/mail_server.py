@@ -227,7 +227,10 @@ class FaultySMTP(SMTP):
         self.log_connection("closed")
 
     def eof_received(self):
-        if self.faults.delays:
+        # Inside TLS the connection closes with the client's side whatever this returns: the
+        # session must end as usual, or its reader would fail at the end of input forever.
+        tls = self.implicit_tls or self._tls_protocol is not None
+        if self.faults.delays and not tls:
             # A slow server goes on with what the client sent before it closed its side.
             self.client_closed = True
             self._reader.feed_eof()
