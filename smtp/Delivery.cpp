@@ -86,6 +86,9 @@ std::string deliver(const ServerAddress& server, const Envelope& envelope, Messa
             lookedUp = true;
         }
         if (!password) {
+            // A user who has already pressed キャンセル is not asked for a password as well.
+            if (cancelRequested(transport))
+                return cancelledText();
             password = credentials->ask(account);
             typed = true;
             if (!password)

@@ -339,7 +339,8 @@ std::string port25BlockedText(const ServerAddress& server) {
 
 std::string replyText(const ServerAddress& server, const Reply& reply, bool remotePort25) {
     const std::string explanation = explained(server, reply, remotePort25);
-    std::string text = explanation;
+    // What it means and what to do stand apart from the server's own words below them.
+    std::string text = explanation.empty() ? explanation : explanation + "\n\n";
     if (reply.step == Step::RcptTo && !reply.address.empty()) {
         text += "宛先" + utf8::quoted(reply.address) + "は" + serverName(server) +
                 "に受け付けられませんでした。";
@@ -381,7 +382,8 @@ std::string refusedRecipientsText(const ServerAddress& server, const std::vector
             if (std::find(explainedMeanings.begin(), explainedMeanings.end(), *meaning) ==
                 explainedMeanings.end()) {
                 explainedMeanings.push_back(*meaning);
-                explanations += explained(server, refused[i], remotePort25);
+                explanations += (explanations.empty() ? "" : "\n") +
+                                explained(server, refused[i], remotePort25);
             }
             misspelt = misspelt || *meaning == Meaning::NoSuchRecipient;
         } else if (refused[i].code >= 400 && refused[i].code < 500) {
@@ -390,8 +392,8 @@ std::string refusedRecipientsText(const ServerAddress& server, const std::vector
             permanent = true;
         }
     }
-    std::string text =
-        explanations + "宛先" + list + "は" + serverName(server) + "に受け付けられませんでした。";
+    std::string text = (explanations.empty() ? explanations : explanations + "\n\n") + "宛先" +
+                       list + "は" + serverName(server) + "に受け付けられませんでした。";
     const bool others = recipientCount > refused.size();
     text += others ? "受け付けられた宛先も含め、メールはだれにも送信されていません。"
                    : "メールは送信されていません。";

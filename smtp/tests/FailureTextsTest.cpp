@@ -196,7 +196,10 @@ TEST(FailureTexts, aReplyTextPutsTheExplanationFirstAndKeepsTheRestForUnknownRep
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply.text);
-        EXPECT_EQ(replyText(server, c.reply), replyExplanation(c.reply) + c.withoutTable);
+        // The explanation stands apart, above the server's own words.
+        const std::string explanation = replyExplanation(c.reply);
+        EXPECT_EQ(replyText(server, c.reply),
+                  (explanation.empty() ? "" : explanation + "\n\n") + c.withoutTable);
     }
 }
 
@@ -228,13 +231,13 @@ TEST(FailureTexts, refusedRecipientsAreEachNamedWholeAfterTheExplanations) {
         {"greeting name",
          {helo1, helo2},
          3,
-         replyExplanation(helo1) + "宛先" + listed(helo1) + "、" + listed(helo2) + "は" + name +
+         replyExplanation(helo1) + "\n\n宛先" + listed(helo1) + "、" + listed(helo2) + "は" + name +
              "に受け付けられませんでした。受け付けられた宛先も含め、メールはだれにも送信されていま"
              "せん。"},
         {"no such address",
          {unknown},
          2,
-         replyExplanation(unknown) + "宛先" + listed(unknown) + "は" + name +
+         replyExplanation(unknown) + "\n\n宛先" + listed(unknown) + "は" + name +
              "に受け付けられませんでした。受け付けられた宛先も含め、メールはだれにも送信されていま"
              "せん。まちがいを直すか、その宛先を外してから、もう一度送信してください。"},
         // Replies without an explanation keep the advice they had.
@@ -247,8 +250,8 @@ TEST(FailureTexts, refusedRecipientsAreEachNamedWholeAfterTheExplanations) {
         {"explained and not",
          {unknown, disabled, busy},
          3,
-         replyExplanation(unknown) + replyExplanation(busy) + "宛先" + listed(unknown) + "、" +
-             listed(disabled) + "、" + listed(busy) + "は" + name +
+         replyExplanation(unknown) + "\n" + replyExplanation(busy) + "\n\n宛先" + listed(unknown) +
+             "、" + listed(disabled) + "、" + listed(busy) + "は" + name +
              "に受け付けられませんでした。メールは送信されていません。宛先のメールアドレスのつづ"
              "りにまちがいがないか確かめてください。"},
     };

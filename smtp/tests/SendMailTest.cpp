@@ -556,7 +556,8 @@ TEST(SendMail, sendsToNobodyWhenTheServerRefusesSomeRecipientsAndNamesEachOne) {
           "address rejected: User unknown）、「typo@exmaple.jp」（サーバーの応答: 550 5.1.1 "
           "<typo@exmaple.jp>: Recipient address rejected: User unknown）は",
           "受け付けられた宛先も含め、メールはだれにも送信されていません",
-          "宛先のメールアドレスは存在しません。つづりにまちがいがないか確かめてください。宛先「",
+          "宛先のメールアドレスは存在しません。つづりにまちがいがないか確かめてください。\n\n宛先"
+          "「",
           "まちがいを直すか、その宛先を外してから、もう一度送信してください"},
          "hanako@example.jp"},
         {"the only one",

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """A real SMTP server (aiosmtpd) on 127.0.0.1 for the sending component's tests and benchmark.
 
-Listens on a free port and prints "PORT <n>" on one line once it accepts connections. Stores
-each message it accepts as <dir>/<n>.eml (the bytes after DATA, un-dot-stuffed, as received) with
-<dir>/<n>.json beside it (envelope, whether the session used TLS, and the name the client gave
-in its last EHLO or HELO), and appends a line to <dir>/connections for every connection. Runs
-until it is killed.
+Listens on a free port (or on --port, for trying the program by hand) and prints "PORT <n>" on one
+line once it accepts connections. Stores each message it accepts as <dir>/<n>.eml (the bytes after
+DATA, un-dot-stuffed, as received) with <dir>/<n>.json beside it (envelope, whether the session
+used TLS, and the name the client gave in its last EHLO or HELO), and appends a line to
+<dir>/connections for every connection. Runs until it is killed.
 
 Faults, each for one stage of the conversation (greeting, ehlo, helo, starttls, mail, rcpt, data,
 content, eod):
@@ -314,7 +314,7 @@ async def serve(args):
 
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
-        factory, host="127.0.0.1", port=0, ssl=context if args.tls == "implicit" else None
+        factory, host="127.0.0.1", port=args.port, ssl=context if args.tls == "implicit" else None
     )
     print("PORT {}".format(server.sockets[0].getsockname()[1]), flush=True)
     async with server:
@@ -324,6 +324,7 @@ async def serve(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dir", help="where to store messages; none stores nothing")
+    parser.add_argument("--port", type=int, default=0, help="the port; a free one by default")
     parser.add_argument("--tls", choices=("plain", "starttls", "implicit"), default="plain")
     parser.add_argument("--cert")
     parser.add_argument("--key")
