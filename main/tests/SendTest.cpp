@@ -9,11 +9,13 @@
 #include "PictureButton.h"
 #include "QtPrinters.h"
 #include "RichTextBox.h"
+#include "SendWatch.h"
 #include "TestPlatform.h"
 #include "TestSupport.h"
 #include "WindowSet.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -364,6 +366,46 @@ TEST_F(SendTest, aSendThatTakesAWhileShowsHowFarItHasGotUntilTheServerAnswers) {
     EXPECT_TRUE(platform_.messages.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_FALSE(windows_.ended());
+}
+
+// Any question the send asks meanwhile (a modal dialog) has the screen to itself: the progress
+// window waits for the answer when its delay runs out during the question, and steps aside when
+// it was already shown; clicks into the program's windows bring the question to the front.
+TEST_F(SendTest, noProgressWindowCoversAQuestionAskedDuringTheSend) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    form_->Text5->setText(QStringLiteral("件名"));
+    const auto ask = [&](const std::function<void(QDialog&)>& meanwhile) {
+        QDialog question(form_);
+        question.setModal(true);
+        QTimer::singleShot(0, &question, [&] {
+            meanwhile(question);
+            question.accept();
+        });
+        question.exec();
+    };
+    std::shared_ptr<TestPlatform::ProgressRecord> window;
+    sendHeld([&] {
+        // Asked at once: the delay runs out during the question, and the window waits.
+        ask([&](QDialog& question) {
+            QTest::qWait(2 * SendWatch::kProgressDelay.count());
+            EXPECT_TRUE(platform_.progressWindows.isEmpty());
+            // A click into the main window brings the question, not a progress window, forward.
+            EXPECT_FALSE(form_->close());
+            EXPECT_TRUE(platform_.progressWindows.isEmpty());
+            EXPECT_TRUE(question.isVisible());
+        });
+        // Answered: the window comes at once.
+        ASSERT_EQ(platform_.progressWindows.size(), 1);
+        window = platform_.progressWindows.first();
+        EXPECT_TRUE(window->shown);
+
+        // Asked while the window is shown: it steps aside until the answer.
+        ask([&](QDialog&) { EXPECT_FALSE(window->shown); });
+        EXPECT_TRUE(window->shown);
+        EXPECT_EQ(platform_.progressWindows.size(), 1);
+    });
+    EXPECT_EQ(platform_.sentMails().size(), 1);
+    EXPECT_FALSE(window->open);
 }
 
 TEST_F(SendTest, cancelBeforeTheMessageHasGoneTakesItBackAndSaysSoWithoutAnErrorBox) {
