@@ -50,10 +50,32 @@ NoticeWindow::NoticeWindow(const QString& title, const QString& text)
     connect(closeTimer, &QTimer::timeout, this, &QWidget::close);
 }
 
+QWidget* NoticeWindow::anchor() const {
+    // Where the user is looking: the active window. Without a window manager nothing may be
+    // active; the program's largest window on the screen (the main window) is then the place.
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this)
+        return active;
+    QWidget* largest = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->isMinimized() ||
+            window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip ||
+            qobject_cast<NoticeWindow*>(window) != nullptr)
+            continue;
+        const QScreen* on = window->screen();
+        if (on == nullptr || !on->geometry().intersects(window->frameGeometry()))
+            continue; // not on a screen
+        const QSize size = window->size();
+        if (largest == nullptr ||
+            size.width() * size.height() > largest->width() * largest->height())
+            largest = window;
+    }
+    return largest;
+}
+
 void NoticeWindow::showEvent(QShowEvent* event) {
-    // Where the user is looking: the active window, or else the screen's free area.
-    const QWidget* active = QApplication::activeWindow();
-    const QRect area = active ? active->geometry() : screen()->availableGeometry();
+    // Over the bottom right corner of that window, or else of the screen's free area.
+    const QWidget* over = anchor();
+    const QRect area = over ? over->geometry() : screen()->availableGeometry();
     move(area.right() + 1 - width() - kMargin, area.bottom() + 1 - height() - kMargin);
     closeTimer->start();
     QFrame::showEvent(event);

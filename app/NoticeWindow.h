@@ -9,7 +9,9 @@ class QTimer;
 namespace fumikura {
 
 // A notice of the program's own, for a desktop without a notification service: a small frameless
-// window at the bottom right of the active window (of the screen when no window is active) that
+// window at the bottom right of the active window (without a window manager nothing may be
+// active: of the program's largest window on the screen, the main window; of the screen when the
+// program shows none) that
 // shows a title and a text and closes itself after kShownFor. It never takes the focus, so typing
 // goes on where it was; a click on it closes it at once. It deletes itself when closed.
 class NoticeWindow : public QFrame {
@@ -25,6 +27,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The window the notice is shown over, or nullptr for the screen.
+    QWidget* anchor() const;
     void mousePressEvent(QMouseEvent* event) override;
 };
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +101,11 @@ public:
 
     // The current local date and time.
     virtual QDateTime now() const = 0;
+
+    // How long the program's windows keep dropping clicks and keys after a blocking call (a send)
+    // has ended: the rest of a double click, or of a key held down. Zero for no wait.
+    virtual std::chrono::milliseconds inputSettleTime() const { return kInputSettleTime; }
+    static constexpr std::chrono::milliseconds kInputSettleTime{500};
 
     // Reports a failure that stopped a handler: a modal message box over `parent`, titled with the
     // program's caption, showing `text` with a warning sign and one OK button. Returns when the

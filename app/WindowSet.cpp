@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWindow>
 #include <thread>
 
@@ -81,11 +82,27 @@ private:
     const WindowSet& windows_;
 };
 
+// Just after a blocking call: drops every click and key, in every window of the program, until
+// it is deleted. A send to a server that answers at once ends within a double click, and the
+// window keeps the letter: the second click would send it again, or press OK on the box that
+// says how the send ended before the user has read it.
+class SettleGate final : public QObject {
+public:
+    SettleGate() { qApp->installEventFilter(this); }
+    ~SettleGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        return isUserInput(event->type()) && (target->isWidgetType() || target->isWindowType());
+    }
+};
+
 } // namespace
 
 WindowSet::WindowSet(Platform& platform) : platform_(platform) {}
 
 WindowSet::~WindowSet() {
+    delete settleGate_.data();
     std::apply([](auto*... form) { (delete form, ...); }, forms_);
     for (const QPointer<Window>& window : closing_)
         delete window.data();
@@ -163,6 +180,19 @@ void WindowSet::waitFor(const std::function<void()>& work) {
     QGuiApplication::restoreOverrideCursor();
     busy_ = false;
 
+    if (const auto settle = platform_.inputSettleTime(); settle.count() > 0) {
+        delete settleGate_.data();
+        auto* gate = new SettleGate;
+        settleGate_ = gate;
+        QTimer::singleShot(settle, gate, [gate] { delete gate; });
+    }
+    if (std::exchange(endWhenFree_, false)) {
+        // The end asked for meanwhile comes once the handler that waited has finished; nothing
+        // that fell due runs before it.
+        deferred_.clear();
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
     // What fell due runs after the handler that waited has finished.
     for (std::function<void()>& handler : std::exchange(deferred_, {}))
         QMetaObject::invokeMethod(qApp, std::move(handler), Qt::QueuedConnection);
@@ -181,6 +211,14 @@ void WindowSet::defer(std::function<void()> handler) {
 
 void WindowSet::end() {
     ended_ = true;
+    if (busy_) {
+        // Leaving the event loops now would leave the blocking call's too, and the UI thread
+        // would wait for the call, frozen, to its very end.
+        endWhenFree_ = true;
+        if (endAnswer_)
+            endAnswer_();
+        return;
+    }
     QCoreApplication::exit(0);
 }
 

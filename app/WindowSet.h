@@ -29,7 +29,10 @@ FUMIKURA_WINDOWS(FUMIKURA_DECLARE_WINDOW)
 // - close<F>() destroys F with everything typed into it: the next reach builds it afresh. The
 //   frame's close box is the same close.
 // - end() leaves the event loop at once: no further handler runs. Nothing is saved but the
-//   draft of the unsent letter, which the main window writes as the loop returns.
+//   draft of the unsent letter, which the main window writes as the loop returns. An end asked
+//   for while a blocking call runs (a terminating signal during a send) is answered first (the
+//   send is taken back where it still can be) and done as soon as the handler that waited has
+//   finished, so that what the call's outcome asks for (a sent letter's draft removed) is done.
 //
 // Handlers reach other windows only through this object; there are no other globals.
 class WindowSet {
@@ -57,9 +60,12 @@ public:
     // freezing the screen: the program's windows keep painting and show a busy cursor, and no
     // handler runs. The program's windows take no input meanwhile: what the user clicks or types
     // into them is dropped, never acted on later, and their frames' close boxes are ignored;
-    // other windows (a dialog opened meanwhile) take their input as usual. Handlers that fall due
-    // otherwise (a timer's) run afterwards, in order. `work` must not touch widgets. Returns what
-    // `work` returned; rethrows what it threw.
+    // other windows (a dialog opened meanwhile) take their input as usual. For a short while
+    // after it (Platform::inputSettleTime()) every click and key is dropped too, in every window:
+    // the rest of a double click or of a key held down, which would send a letter again or
+    // dismiss the box that tells how the send ended. Handlers that fall due otherwise (a timer's)
+    // run afterwards, in order. `work` must not touch widgets. Returns what `work` returned;
+    // rethrows what it threw.
     template <class Work> auto runBlocking(Work work) -> decltype(work()) {
         std::optional<decltype(work())> result;
         waitFor([&] { result.emplace(work()); });
@@ -74,6 +80,9 @@ public:
     void setBusyAnswer(std::function<void()> answer) { busyAnswer_ = std::move(answer); }
     // Runs the busy answer, if any (for the windows' close boxes).
     void answerBusyInput() const;
+    // What answers end() while a blocking call runs: the send is taken back where it still can
+    // be. Empty for nothing; whoever sets it empties it again.
+    void setEndAnswer(std::function<void()> answer) { endAnswer_ = std::move(answer); }
 
 private:
     void waitFor(const std::function<void()>& work);
@@ -94,8 +103,11 @@ private:
     std::vector<QPointer<Window>> closing_;
     bool ended_ = false;
     bool busy_ = false;
+    bool endWhenFree_ = false; // end() came during the blocking call
     std::vector<std::function<void()>> deferred_;
     std::function<void()> busyAnswer_;
+    std::function<void()> endAnswer_;
+    QPointer<QObject> settleGate_; // drops the input that comes just after a blocking call
 };
 
 } // namespace fumikura

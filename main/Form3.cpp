@@ -20,6 +20,7 @@
 #include "WindowSet.h"
 
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +153,15 @@ void Form3::Command1_Click() {
     // The file chosen in the attachment window, which the main window keeps once that closes.
     resumeNext([&] { mail.attachment = attachmentPath(); });
 
+    // The window keeps a letter after the server took it: pressing 送信 again for the very same
+    // letter is far more often a slip than a wish to send it twice, so it is asked, and Enter and
+    // the space bar mean キャンセル.
+    if (Command1->property("sentLetter").toByteArray() == letterKey() &&
+        !windows().platform().askQuestion(this,
+                                          QStringLiteral("同じメールをもう一度送信しますか？"),
+                                          QStringLiteral("送信"), QStringLiteral("キャンセル")))
+        return;
+
     // An address typed in an input method's full-width mode, or with a stray space around its
     // "@", is offered in the form the user meant; nothing goes without their answer.
     if (!confirmCorrectedAddresses(mail))
@@ -189,6 +199,7 @@ void Form3::Command1_Click() {
         resumeNext([&] { windows().platform().notify(notice.title, notice.text); });
         // The file went with this mail; it must not go with the next one to someone else.
         if (result->isEmpty()) {
+            Command1->setProperty("sentLetter", letterKey());
             removeAttachment();
             recipientCompleter_->refresh(); // the send has added its recipients
             drafts_->sent();
@@ -360,6 +371,18 @@ void Form3::restoreDraft() {
         platform.notify(QStringLiteral("下書きを元に戻しました"),
                         QStringLiteral("前回送信しないまま終わったメールを元に戻しました。"));
     });
+}
+
+QByteArray Form3::letterKey() const {
+    // The letter as it would go: recipients, subject, body and attached file, each ended by a
+    // character none of them holds.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& part :
+         {Text1->text(), Text5->text(), RichTextBox1->text(), attachmentPath()}) {
+        hash.addData(part.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return hash.result();
 }
 
 Draft Form3::draft() const {

@@ -91,6 +91,11 @@ private:
     // puts it into `mail` and the recipient box. False when the user declined: nothing is sent.
     bool confirmCorrectedAddresses(Mail& mail);
 
+    // The letter as the window holds it (recipients, subject, body, attached file), as a key:
+    // after a send the server accepted, 送信's property "sentLetter" holds the key of the letter
+    // that went, so that the very same letter is not sent twice by a slip.
+    QByteArray letterKey() const;
+
     AttachmentChoice attachment() const;
     // Removes the attachment here and from the attachment window's path box.
     void removeAttachment();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,12 +27,27 @@ SendWatch::SendWatch(WindowSet& windows, QWidget* parent, QString server)
             window_->bringToFront();
         }
     });
+    // The program is asked to end (a terminating signal): as キャンセル, and an open question is
+    // answered as cancelled, so that the send ends at once where it still can be taken back.
+    windows_.setEndAnswer([this] {
+        for (const QPointer<QWidget>& question : std::as_const(questions_))
+            if (auto* dialog = qobject_cast<QDialog*>(question.data()))
+                dialog->reject();
+        cancel();
+    });
     qApp->installEventFilter(this);
 }
 
 SendWatch::~SendWatch() {
     qApp->removeEventFilter(this);
+    windows_.setEndAnswer({});
     windows_.setBusyAnswer({});
+    // Nothing that goes now may call back into the watch while its members go.
+    for (const QPointer<QWidget>& question : std::as_const(questions_))
+        if (question)
+            disconnect(question, nullptr, this, nullptr);
+    questions_.clear();
+    window_.reset();
     const std::lock_guard lock(mutex_);
     if (notKept_.isEmpty())
         return;
@@ -75,6 +91,8 @@ void SendWatch::showWindow() {
         windowDue_ = true; // after the answer
         return;
     }
+    // The window shows itself before it is ours: no question of the send, whatever it shows.
+    const QScopedValueRollback opening(openingWindow_, true);
     window_ = windows_.platform().showSendProgress(parent_, progressView(shown_, cancel_, server_),
                                                    [this] { cancel(); });
 }
@@ -83,7 +101,8 @@ bool SendWatch::eventFilter(QObject* target, QEvent* event) {
     if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
         return false;
     auto* dialog = qobject_cast<QDialog*>(target);
-    if (dialog == nullptr || !dialog->isWindow() || (window_ && window_->widget() == dialog))
+    if (dialog == nullptr || !dialog->isWindow() || openingWindow_ ||
+        (window_ && window_->widget() == dialog))
         return false;
     if (event->type() == QEvent::Show && dialog->isModal())
         questionOpened(dialog);

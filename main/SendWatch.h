@@ -33,10 +33,13 @@ class WindowSet;
 // open (a delay that runs out meanwhile waits for the answer), and one already shown is hidden
 // until the answer; the question is brought to the front and activated, so that the keyboard
 // reaches its first box. While the watch lives, clicks into the program's windows and their close
-// boxes bring the open question, or else the progress window, to the front. What the send could
-// not keep of an accepted mail (SendControl::notKept) is shown
-// with Platform::showMessage() once the handler that sent has returned, after the progress window
-// has gone and the mail's notice has been given.
+// boxes bring the open question, or else the progress window, to the front, and an end of the
+// program asked for meanwhile (a terminating signal, WindowSet::end()) is a キャンセル: an open
+// question is cancelled, and the send is taken back if it still can be.
+//
+// What the send could not keep of an accepted mail (SendControl::notKept) is shown with
+// Platform::showMessage() once the handler that sent has returned, after the progress window has
+// gone and the mail's notice has been given.
 class SendWatch : public QObject {
     Q_OBJECT
 public:
@@ -80,6 +83,7 @@ private:
 
     QList<QPointer<QWidget>> questions_; // open, first to last
     bool windowDue_ = false;             // the delay ran out while a question was open
+    bool openingWindow_ = false;         // the progress window is being made and shown
 };
 
 } // namespace fumikura

@@ -77,9 +77,10 @@ protected:
     }
     virtual bool withKeyring() const { return true; }
 
-    // The send goes to `server`, named as the settings window holds the name.
+    // A new letter goes to `server`, named as the settings window holds the name.
     void sendTo(const QString& server) {
         windows_.reach<Form6>().Label3->setText(server);
+        form_->Text5->setText(QStringLiteral("パスワードのいるサーバーへ %1").arg(++letters_));
         QTest::mouseClick(form_->Command1, Qt::LeftButton);
     }
     void answer(const QString& password, bool save = true) {
@@ -89,6 +90,7 @@ protected:
     RecordingPlatform platform_;
     WindowSet windows_{platform_};
     Form3* form_ = nullptr;
+    int letters_ = 0;
 };
 
 TEST_F(SendWithPassword, theFirstSendAsksAndKeepsThePasswordTheNextDoesNotAsk) {

@@ -267,7 +267,8 @@ protected:
     std::pair<QString, QString> send() {
         Form3& main = *windows_.find<Form3>();
         main.Text1->setText(QStringLiteral("hanako@example.jp"));
-        main.Text5->setText(QStringLiteral("件名"));
+        // A new letter each time: the very same one would be asked about first.
+        main.Text5->setText(QStringLiteral("件名 %1").arg(platform_.sentMails().size()));
         QTest::mouseClick(main.Command1, Qt::LeftButton);
         const QList<Mail> sent = platform_.sentMails();
         if (sent.isEmpty())

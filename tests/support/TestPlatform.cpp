@@ -1,6 +1,7 @@
 #include "TestPlatform.h"
 
 #include "Failure.h"
+#include "Look.h"
 #include "MailSender.h"
 #include "MecabReading.h"
 #include "WebEngineLoader.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QThread>
 #include <QWidget>
 #include <stdexcept>
@@ -24,8 +26,12 @@ void TestPlatform::showError(QWidget*, const QString& text) {
     errors.append(text);
 }
 
-void TestPlatform::showMessage(QWidget*, const QString& text) {
+void TestPlatform::showMessage(QWidget* parent, const QString& text) {
     messages.append(text);
+    if (realMessageBoxes) {
+        QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
 }
 
 bool TestPlatform::askQuestion(QWidget* parent, const QString& text, const QString& accept,

@@ -27,6 +27,9 @@ public:
     // not made yet).
     QString dataFolder() const override { return data_.filePath(QStringLiteral("fumikura")); }
     QDateTime now() const override { return clock; }
+    // No settle time after a send unless a test sets one, so that a test may click again at once.
+    std::chrono::milliseconds inputSettleTime() const override { return settleTime; }
+    std::chrono::milliseconds settleTime{0};
     void showError(QWidget* parent, const QString& text) override;
     void showMessage(QWidget* parent, const QString& text) override;
     // Honours `control` as the sending component does: a held send (holdSends()) tells the
@@ -70,6 +73,9 @@ public:
     QDateTime clock = QDateTime(QDate(2001, 11, 15), QTime(14, 5));
     QStringList errors;
     QStringList messages;
+    // When set, each message is also shown in a real modal box, as the desktop shows it, and
+    // showMessage() returns when it is closed.
+    bool realMessageBoxes = false;
     QString sendResult;
     // When set, each mail goes to the real SMTP component after it is recorded, through the mail
     // module of the build tree as the program loads it, with the real keyring and askPassword()
