@@ -28,6 +28,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,11 +183,32 @@ void checkSender(std::string_view text) {
                "display name " + escaped(parsed->displayName) + " from " + escaped(text));
 }
 
+// A correction is offered only for a text that does not parse, and always parses itself; it
+// changes nothing after a TAB, and whatever it offers is checked as any typed text is.
+void checkCorrections(std::string_view text) {
+    if (const std::optional<std::string> corrected = correctedRecipientText(text)) {
+        FUZZ_CHECK(!parseRecipients(text).ok() && parseRecipients(*corrected).ok(),
+                   "recipient correction " + escaped(*corrected) + " of " + escaped(text));
+        const std::size_t tab = text.find('\t');
+        FUZZ_CHECK(tab == std::string_view::npos ||
+                       std::string_view(*corrected).substr(corrected->find('\t')) ==
+                           text.substr(tab),
+                   "recipient correction " + escaped(*corrected) + " changed the text after a TAB");
+        checkRecipients(*corrected);
+    }
+    if (const std::optional<std::string> corrected = correctedSenderText(text)) {
+        FUZZ_CHECK(!parseSender(text).ok() && parseSender(*corrected).ok(),
+                   "sender correction " + escaped(*corrected) + " of " + escaped(text));
+        checkSender(*corrected);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     checkRecipients(text);
     checkSender(text);
+    checkCorrections(text);
     return 0;
 }
