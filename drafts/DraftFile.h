@@ -27,6 +27,14 @@ struct Draft {
 // aside (`draft.json.broken-<time>`), never deleted.
 class DraftFile {
 public:
+    // The largest draft file read or written. A draft holds one letter as it was typed or pasted
+    // into the main window (the attachment is only its path): a long letter is a few hundred KB,
+    // and 8 MB (some 2.7 million Japanese characters in UTF-8) leaves room for a pasted document.
+    // A larger file is not one the program wrote: it is set aside unread, so that no start-up
+    // waits seconds for it or holds gigabytes while it is decoded; and a letter that would make a
+    // larger file is not written (the window keeps it), so that every draft written comes back.
+    static constexpr qint64 kLargestDraft = 8LL * 1024 * 1024;
+
     explicit DraftFile(QString folder);
 
     const QString& folder() const { return folder_; }
@@ -35,13 +43,27 @@ public:
     struct Loaded {
         std::optional<Draft> draft; // the draft found, if any
         QString keptAside;          // where a broken file was moved, if one was
-        QString error;              // in Japanese: why a file there could not be read or moved
+        // In Japanese, naming the file or folder: why what is there could not be read (a named
+        // pipe, a device, a folder, a file over kLargestDraft, no permission) or moved aside.
+        QString error;
+        // The folder is there but could not be read (no permission, or it is not a folder): what
+        // it holds is unknown, and nothing may be written over it. `error` says why.
+        bool folderUnreadable = false;
     };
-    // Reads the draft. A missing file is no draft; a broken one is moved aside.
+    // Reads the draft. First removes the temporary files that writes cut short by a crash left in
+    // the folder (see write()): regular files named ".draft.json.XXXXXX" whose writer has gone.
+    // A missing file is no draft. A file that cannot be read as a draft is moved aside: one that
+    // does not decode, and, named in `error`, whatever is not a regular file (a symbolic link is
+    // judged by what it points to, and moved as the link itself), a file over kLargestDraft and
+    // one that the system refuses to read. Nothing is read but a regular file, and never more
+    // than kLargestDraft + 1 bytes of it, so that a named pipe or a device never blocks the start.
     Loaded load() const;
 
     // Writes `draft` in place of the file (making the folder where missing). Returns the empty
-    // text on success, otherwise in Japanese why nothing was changed.
+    // text on success, otherwise in Japanese why nothing was changed; a draft whose file would be
+    // larger than kLargestDraft is not written. The temporary file (".draft.json.XXXXXX") is
+    // locked (flock) until it has taken the draft's place, so that the clean-up of another running
+    // instance of the program leaves it alone.
     QString write(const Draft& draft) const;
 
     // Removes the file; a missing one is fine. Returns the empty text or why it failed.
