@@ -2,6 +2,7 @@
 // (aiosmtpd) received and readable by Python's mailbox module, and the recipients in the address
 // file; and what happens when they cannot be kept.
 
+#include "HostileFiles.h"
 #include "RecentAddresses.h"
 #include "Recipients.h"
 #include "SendMail.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +36,9 @@ using test::readBytes;
 using test::readMail;
 using test::ServerOptions;
 using test::writeBytes;
+using testing::BoundSocket;
+using testing::HangGuard;
+using testing::withoutRootPowers;
 
 Message letter(const MailServer& server) {
     Message message;
@@ -266,6 +272,139 @@ TEST(RecentAddresses, theFileIsBoundedAndABrokenOneGivesWhatItCan) {
     ASSERT_EQ(after.size(), maxRecentAddresses);
     EXPECT_EQ(after[0], "new@example.jp");
     EXPECT_EQ(after[1], "good@example.jp");
+}
+
+TEST(RecentAddresses, theLargestListTheProgramWritesIsReadBack) {
+    QTemporaryDir data;
+    const std::string file = std8(data.filePath(QStringLiteral("addresses.txt")));
+    std::vector<std::string> longest;
+    for (std::size_t i = 0; i < maxRecentAddresses; ++i) {
+        const std::string address = "user" + std::to_string(i) + "@example.jp";
+        longest.push_back(std::string(1000 - address.size() - 3, 'n') + " <" + address + ">");
+    }
+    ASSERT_EQ(rememberRecentAddresses(file, longest), "");
+    const RecentAddressList read = loadRecentAddresses(file);
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(read.entries, longest);
+}
+
+TEST(RecentAddresses, whatIsNoListGivesNoEntriesAndSaysWhyAtOnce) {
+    QTemporaryDir data;
+    const QString path = data.filePath(QStringLiteral("addresses.txt"));
+    const QByteArray local = QFile::encodeName(path);
+    std::optional<BoundSocket> socket;
+    int writer = -1;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(local.constData(), 0600), 0); },
+         "は名前付きパイプ（FIFO）で、通常のファイルではないため読み込みません。"},
+        {"a named pipe with a silent writer",
+         [&] {
+             ASSERT_EQ(::mkfifo(local.constData(), 0600), 0);
+             writer = ::open(local.constData(), O_RDWR | O_CLOEXEC);
+         },
+         "は名前付きパイプ（FIFO）で"},
+        {"a link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", local.constData()), 0); },
+         "はデバイスで"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "はフォルダーで"},
+        {"a socket",
+         [&] {
+             socket.emplace(local.toStdString());
+             ASSERT_TRUE(socket->bound());
+         },
+         "はソケットで"},
+        {"a file over the largest list",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
+                         file.resize(qint64(maxRecentAddressBytes) + 1));
+         },
+         "は大きすぎるため読み込みません（512 KBあります。読み込むのは512 KBまでです）。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(local.constData());
+        ::rmdir(local.constData());
+        c.make();
+        const HangGuard guard;
+        const RecentAddressList read = loadRecentAddresses(local.toStdString());
+        EXPECT_TRUE(read.entries.empty());
+        EXPECT_EQ(read.problem.rfind("送信した宛先の一覧「" + local.toStdString() + "」", 0), 0u)
+            << read.problem;
+        EXPECT_NE(read.problem.find(c.says), std::string::npos) << read.problem;
+        EXPECT_NE(read.problem.find("宛先の候補は出せません。このファイルを別の場所に移すか削除"
+                                    "すると、次に送った宛先から覚え直します。"),
+                  std::string::npos)
+            << read.problem;
+        EXPECT_TRUE(readRecentAddresses(local.toStdString()).empty());
+    }
+    if (writer >= 0)
+        ::close(writer);
+    ::unlink(local.constData());
+    EXPECT_EQ(loadRecentAddresses(local.toStdString()).problem, ""); // missing is no problem
+}
+
+TEST(RecentAddresses, theSendReplacesWhatHoldsNoEntriesButNeverWhatItCouldNotRead) {
+    QTemporaryDir data;
+    const QString path = data.filePath(QStringLiteral("addresses.txt"));
+    const std::string file = std8(path);
+    const QByteArray local = QFile::encodeName(path);
+    const auto type = [](const QByteArray& at) {
+        struct stat status {};
+        return ::lstat(at.constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+    };
+
+    // A named pipe, and a link to a device: the new list takes their place.
+    for (const std::function<void()>& make : std::initializer_list<std::function<void()>>{
+             [&] { ASSERT_EQ(::mkfifo(local.constData(), 0600), 0); },
+             [&] { ASSERT_EQ(::symlink("/dev/zero", local.constData()), 0); }}) {
+        ::unlink(local.constData());
+        make();
+        const HangGuard guard;
+        ASSERT_EQ(rememberRecentAddresses(file, {"new@example.jp"}), "");
+        EXPECT_EQ(type(local), mode_t(S_IFREG));
+        EXPECT_EQ(readBytes(path), "new@example.jp\n");
+    }
+    struct stat zero {};
+    ASSERT_EQ(::stat("/dev/zero", &zero), 0);
+    EXPECT_TRUE(S_ISCHR(zero.st_mode));
+
+    // A link to a list kept elsewhere stays, and the list it points to takes the entry.
+    QTemporaryDir elsewhere;
+    const QString kept = elsewhere.filePath(QStringLiteral("kept.txt"));
+    writeBytes(kept, "old@example.jp\n");
+    ::unlink(local.constData());
+    ASSERT_TRUE(QFile::link(kept, path));
+    ASSERT_EQ(rememberRecentAddresses(file, {"new@example.jp"}), "");
+    EXPECT_EQ(type(local), mode_t(S_IFLNK));
+    EXPECT_EQ(readBytes(kept), "new@example.jp\nold@example.jp\n");
+
+    // Too large, or refused by the system: left byte for byte, and the text says why.
+    ::unlink(local.constData());
+    const std::string large(maxRecentAddressBytes + 100, 'x');
+    writeBytes(path, large);
+    const std::string tooLarge = rememberRecentAddresses(file, {"new@example.jp"});
+    EXPECT_EQ(tooLarge.rfind("送信した宛先を覚えておけませんでした。一覧「" + file +
+                                 "」は大きすぎるため読み込みません",
+                             0),
+              0u)
+        << tooLarge;
+    EXPECT_NE(tooLarge.find("書き換えずに残してあります。"), std::string::npos) << tooLarge;
+    EXPECT_TRUE(readBytes(path) == large);
+
+    writeBytes(path, "secret@example.jp\n");
+    ASSERT_EQ(::chmod(local.constData(), 0), 0);
+    std::string refused;
+    withoutRootPowers([&] { refused = rememberRecentAddresses(file, {"new@example.jp"}); });
+    ::chmod(local.constData(), 0600);
+    EXPECT_NE(refused.find("を読み込めませんでした（読み込む権限がありません）。"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(readBytes(path), "secret@example.jp\n");
+    EXPECT_EQ(filesIn(data.path()), QStringList{QStringLiteral("addresses.txt")});
 }
 
 } // namespace
