@@ -36,6 +36,8 @@ std::string reasonText(int error, FileAccess access) {
         return reading ? "（ファイルがありません）" : "（フォルダーがありません）";
     case EIO:
         return "（ディスクの読み書きに失敗しました）";
+    case EFBIG:
+        return "（ファイルの大きさが上限を超えています）";
     case EISDIR:
         return "（同じ名前のフォルダーがあります）";
     case ELOOP:

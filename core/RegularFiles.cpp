@@ -15,20 +15,6 @@ std::string named(const std::string& path) {
     return "「" + path + "」";
 }
 
-FileKind kindOf(mode_t mode) {
-    if (S_ISREG(mode))
-        return FileKind::regular;
-    if (S_ISDIR(mode))
-        return FileKind::folder;
-    if (S_ISFIFO(mode))
-        return FileKind::namedPipe;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return FileKind::device;
-    if (S_ISSOCK(mode))
-        return FileKind::socket;
-    return FileKind::other;
-}
-
 ReadRefusal failedWith(const std::string& path, int error) {
     ReadRefusal refusal;
     refusal.error = error;
@@ -46,7 +32,7 @@ ReadRefusal failedWith(const std::string& path, int error) {
 ReadRefusal notRegular(const std::string& path, mode_t mode) {
     ReadRefusal refusal;
     refusal.problem = ReadProblem::notRegular;
-    refusal.kind = kindOf(mode);
+    refusal.kind = fileKind(mode);
     refusal.reason = named(path) + "は" + kindText(refusal.kind) +
                      "で、通常のファイルではないため読み込みません。";
     return refusal;
@@ -87,6 +73,20 @@ struct Descriptor {
 };
 
 } // namespace
+
+FileKind fileKind(mode_t mode) {
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    if (S_ISDIR(mode))
+        return FileKind::folder;
+    if (S_ISFIFO(mode))
+        return FileKind::namedPipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileKind::device;
+    if (S_ISSOCK(mode))
+        return FileKind::socket;
+    return FileKind::other;
+}
 
 std::string kindText(FileKind kind) {
     switch (kind) {

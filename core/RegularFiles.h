@@ -17,6 +17,9 @@ namespace fumikura {
 // What a path leads to, once symbolic links are followed.
 enum class FileKind { regular, folder, namedPipe, device, socket, other };
 
+// The kind of a file with the mode `mode` (stat's st_mode).
+FileKind fileKind(mode_t mode);
+
 // How a kind of file is called in a Japanese sentence: "フォルダー", "名前付きパイプ（FIFO）", …
 std::string kindText(FileKind kind);
 
