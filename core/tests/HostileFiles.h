@@ -10,7 +10,9 @@
 #include <linux/capability.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -49,6 +51,16 @@ inline void withoutRootPowers(const std::function<void()>& work) {
         work();
     });
     thread.join();
+}
+
+// A device for a test that writes where a device may stand: a node of /dev/zero's kind made at
+// `path` (root may make one), or else /dev/zero itself, which an ordinary user cannot replace.
+// Code that wrongly writes beside a link's target then writes into the test's own folder, never
+// into /dev. Returns the device's path.
+inline std::string privateZeroDevice(const std::string& path) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0)
+        return path;
+    return ::geteuid() == 0 ? std::string() : std::string("/dev/zero");
 }
 
 // A socket bound at `path` (kept while the object lives), as a program of the session might leave.

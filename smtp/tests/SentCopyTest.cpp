@@ -469,10 +469,15 @@ TEST(RecentAddresses, theSendReplacesWhatHoldsNoEntriesButNeverWhatItCouldNotRea
         return ::lstat(at.constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
     };
 
-    // A named pipe, and a link to a device: the new list takes their place.
+    // A named pipe, and a link to a device: the new list takes their place, and what the link
+    // points to (kept elsewhere, where a write beside it would show) stays as it was.
+    QTemporaryDir elsewhere;
+    const std::string device =
+        testing::privateZeroDevice(std8(elsewhere.filePath(QStringLiteral("zero"))));
+    ASSERT_FALSE(device.empty());
     for (const std::function<void()>& make : std::initializer_list<std::function<void()>>{
              [&] { ASSERT_EQ(::mkfifo(local.constData(), 0600), 0); },
-             [&] { ASSERT_EQ(::symlink("/dev/zero", local.constData()), 0); }}) {
+             [&] { ASSERT_EQ(::symlink(device.c_str(), local.constData()), 0); }}) {
         ::unlink(local.constData());
         make();
         const HangGuard guard;
@@ -480,12 +485,10 @@ TEST(RecentAddresses, theSendReplacesWhatHoldsNoEntriesButNeverWhatItCouldNotRea
         EXPECT_EQ(type(local), mode_t(S_IFREG));
         EXPECT_EQ(readBytes(path), "new@example.jp\n");
     }
-    struct stat zero {};
-    ASSERT_EQ(::stat("/dev/zero", &zero), 0);
-    EXPECT_TRUE(S_ISCHR(zero.st_mode));
+    EXPECT_EQ(type(QByteArray::fromStdString(device)), mode_t(S_IFCHR));
+    EXPECT_EQ(filesIn(elsewhere.path()).size(), device == "/dev/zero" ? 0 : 1);
 
     // A link to a list kept elsewhere stays, and the list it points to takes the entry.
-    QTemporaryDir elsewhere;
     const QString kept = elsewhere.filePath(QStringLiteral("kept.txt"));
     writeBytes(kept, "old@example.jp\n");
     ::unlink(local.constData());
