@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -62,6 +63,27 @@ bool syncFolder(const QString& folder) {
     const int error = fumikura::syncFolder(QFile::encodeName(folder).toStdString());
     errno = error;
     return error == 0;
+}
+
+// The longest stretch of `text` within which a line cannot be broken, by Unicode's line-breaking
+// rules as the text box applies them; the spaces that end a stretch do not count.
+qsizetype longestUnbrokenRun(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0;
+    qsizetype last = 0;
+    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary()) {
+        qsizetype end = at;
+        while (end > last && text.at(end - 1).isSpace())
+            --end;
+        longest = std::max(longest, end - last);
+        last = at;
+    }
+    return longest;
+}
+
+QString unbrokenRunText() {
+    return QStringLiteral("本文に、区切りのない%1文字を超える文字の並びがあります")
+        .arg(DraftFile::kLongestUnbrokenRun);
 }
 
 // Whether `name` is one that write() gives its temporary files.
@@ -187,8 +209,14 @@ DraftFile::Loaded DraftFile::load() const {
         return loaded;
     if (read.ok()) {
         loaded.draft = decode(QByteArray::fromStdString(read.bytes));
-        if (loaded.draft)
+        if (loaded.draft && longestUnbrokenRun(loaded.draft->body) <= kLongestUnbrokenRun)
             return loaded;
+        if (loaded.draft) {
+            // The body box would take minutes to show it.
+            loaded.draft.reset();
+            loaded.error = QStringLiteral("下書きのファイル「%1」は読み込みません（%2）。")
+                               .arg(QDir::toNativeSeparators(path()), unbrokenRunText());
+        }
     } else {
         loaded.error =
             QStringLiteral("下書きのファイル") + QString::fromStdString(read.refusal.reason);
@@ -217,6 +245,10 @@ QString DraftFile::write(const Draft& draft) const {
         ::mkdir(QFile::encodeName(folder_).constData(), S_IRWXU);
         return failed(QStringLiteral("下書きのフォルダーを作れませんでした"), errno);
     }
+    if (longestUnbrokenRun(draft.body) > kLongestUnbrokenRun)
+        return QStringLiteral(
+                   "下書きを保存できませんでした（%1。空白か改行を入れると保存できます）")
+            .arg(unbrokenRunText());
     const QByteArray bytes = encode(draft);
     if (bytes.size() > kLargestDraft)
         return QStringLiteral("下書きが大きすぎるため保存できませんでした（%1あります。保存できるの"

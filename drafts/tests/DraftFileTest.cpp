@@ -196,7 +196,7 @@ TEST_F(DraftFileTest, whatIsNoRegularFileOrIsTooLargeIsSetAsideUnreadAndNamed) {
          QStringLiteral("はフォルダーで、通常のファイルではないため読み込みません。")},
         {"a socket", [] {}, S_IFSOCK, QStringLiteral("はソケットで")},
         {"200 MB", [&] { sparse(200LL << 20); }, S_IFREG,
-         QStringLiteral("は大きすぎるため読み込みません（200 MBあります。読み込むのは8 MBま"
+         QStringLiteral("は大きすぎるため読み込みません（200 MBあります。読み込むのは2 MBま"
                         "でです）。")},
         {"a byte over the largest draft", [&] { sparse(DraftFile::kLargestDraft + 1); }, S_IFREG,
          QStringLiteral("は大きすぎるため読み込みません")},
@@ -242,21 +242,53 @@ TEST_F(DraftFileTest, whatIsNoRegularFileOrIsTooLargeIsSetAsideUnreadAndNamed) {
 TEST_F(DraftFileTest, aDraftTooLargeToComeBackIsNotWrittenAndTheLargestThatIsComesBack) {
     const DraftFile file(folder());
     ASSERT_EQ(file.write(letter_), QString());
+    const auto words = [](qsizetype size) {
+        return QStringLiteral("abcd ").repeated(size / 5 + 1).left(size);
+    };
     Draft huge = letter_;
-    huge.body = QString(DraftFile::kLargestDraft, u'a');
+    huge.body = words(DraftFile::kLargestDraft);
     const QString error = file.write(huge);
     EXPECT_TRUE(
-        error.startsWith(QStringLiteral("下書きが大きすぎるため保存できませんでした（8 MB")))
+        error.startsWith(QStringLiteral("下書きが大きすぎるため保存できませんでした（2 MB")))
         << error.toStdString();
-    EXPECT_TRUE(error.endsWith(QStringLiteral("保存できるのは8 MBまでです）")))
+    EXPECT_TRUE(error.endsWith(QStringLiteral("保存できるのは2 MBまでです）")))
         << error.toStdString();
     EXPECT_EQ(file.load().draft, letter_);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("draft.json")});
 
     Draft largest = letter_;
-    largest.body = QString(DraftFile::kLargestDraft - 1000, u'a');
+    largest.body = words(DraftFile::kLargestDraft - 1000);
     ASSERT_EQ(file.write(largest), QString());
     EXPECT_EQ(file.load().draft, largest);
+}
+
+TEST_F(DraftFileTest, aBodyTheBoxCannotLayOutInTimeIsNeitherWrittenNorRead) {
+    const DraftFile file(folder());
+    const QString longest(DraftFile::kLongestUnbrokenRun, u'a');
+    // Runs up to the longest, and Japanese of any length, which breaks between its characters.
+    for (const QString& body : {QStringLiteral("前文 ") + longest + QStringLiteral(" 後文"),
+                                QStringLiteral("拝啓、お元気ですか。").repeated(2000)}) {
+        Draft draft = letter_;
+        draft.body = body;
+        ASSERT_EQ(file.write(draft), QString());
+        EXPECT_EQ(file.load().draft, draft);
+    }
+
+    Draft unbroken = letter_;
+    unbroken.body = QStringLiteral("前文\n") + longest + u'a';
+    EXPECT_EQ(file.write(unbroken),
+              QStringLiteral("下書きを保存できませんでした（本文に、区切りのない2048文字を超える"
+                             "文字の並びがあります。空白か改行を入れると保存できます）"));
+    // Such a file all the same, as something else might have written it: set aside as it was.
+    const QByteArray bytes = DraftFile::encode(unbroken);
+    put(bytes);
+    const DraftFile::Loaded loaded = file.load();
+    EXPECT_FALSE(loaded.draft.has_value());
+    EXPECT_EQ(loaded.error,
+              QStringLiteral("下書きのファイル「%1」は読み込みません（本文に、区切りのない2048文字"
+                             "を超える文字の並びがあります）。")
+                  .arg(file.path()));
+    EXPECT_EQ(bytesOf(loaded.keptAside), bytes);
 }
 
 TEST_F(DraftFileTest, aFolderThatCannotBeReadIsNamedAndNothingIsWrittenIntoIt) {
