@@ -240,11 +240,7 @@ DraftFile::Loaded DraftFile::load() const {
 }
 
 QString DraftFile::write(const Draft& draft) const {
-    if (!QDir().mkpath(folder_)) {
-        // QDir does not tell why: the last step again gives the reason.
-        ::mkdir(QFile::encodeName(folder_).constData(), S_IRWXU);
-        return failed(QStringLiteral("下書きのフォルダーを作れませんでした"), errno);
-    }
+    // What could not come back is not written, and the folder is not made for it.
     if (longestUnbrokenRun(draft.body) > kLongestUnbrokenRun)
         return QStringLiteral(
                    "下書きを保存できませんでした（%1。空白か改行を入れると保存できます）")
@@ -255,6 +251,11 @@ QString DraftFile::write(const Draft& draft) const {
                               "は%2までです）")
             .arg(QString::fromStdString(sizeText(std::uint64_t(bytes.size()))),
                  QString::fromStdString(sizeText(std::uint64_t(kLargestDraft))));
+    if (!QDir().mkpath(folder_)) {
+        // QDir does not tell why: the last step again gives the reason.
+        ::mkdir(QFile::encodeName(folder_).constData(), S_IRWXU);
+        return failed(QStringLiteral("下書きのフォルダーを作れませんでした"), errno);
+    }
     QByteArray temporary = QFile::encodeName(folder_ + QLatin1String(kTemporaryTemplate));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
