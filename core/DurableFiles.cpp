@@ -21,18 +21,32 @@ int writeAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-std::string reasonText(int error) {
+std::string reasonText(int error, FileAccess access) {
+    const bool reading = access == FileAccess::read;
     switch (error) {
     case ENOSPC:
     case EDQUOT:
         return "（ディスクの空きが足りません）";
     case EACCES:
     case EPERM:
-        return "（書き込む権限がありません）";
+        return reading ? "（読み込む権限がありません）" : "（書き込む権限がありません）";
     case EROFS:
         return "（読み取り専用の場所です）";
     case ENOENT:
-        return "（フォルダーがありません）";
+        return reading ? "（ファイルがありません）" : "（フォルダーがありません）";
+    case EIO:
+        return "（ディスクの読み書きに失敗しました）";
+    case EFBIG:
+        return "（ファイルの大きさが上限を超えています）";
+    case EISDIR:
+        return "（同じ名前のフォルダーがあります）";
+    case ELOOP:
+        return "（シンボリックリンクが循環しています）";
+    case ENAMETOOLONG:
+        return "（名前が長すぎます）";
+    case EMFILE:
+    case ENFILE:
+        return "（開いているファイルが多すぎます）";
     case ENOTDIR:
         return "（フォルダーの代わりにファイルがあります）";
     case EEXIST:

@@ -22,8 +22,13 @@ int syncFolder(const std::string& path);
 // made (ENOTDIR when something else than a folder is in the way).
 int makeFolders(const std::string& path, std::string& failed);
 
+// Whether a failed operation was reading or writing: a missing permission and a missing name mean
+// different things to the user for each.
+enum class FileAccess { write, read };
+
 // Why a file operation failed, for the end of a Japanese sentence: "（ディスクの空きが足りません）"
-// for ENOSPC, and so on; other errors by number.
-std::string reasonText(int error);
+// for ENOSPC, "（読み込む権限がありません）" for EACCES when reading, and so on; other errors by
+// number.
+std::string reasonText(int error, FileAccess access = FileAccess::write);
 
 } // namespace fumikura

@@ -41,6 +41,16 @@ void DraftWriter::wait() {
     changed_.wait(lock, [this] { return !pending_ && !writing_; });
 }
 
+void DraftWriter::refuseWrites(QString reason) {
+    const std::lock_guard lock(mutex_);
+    refused_ = std::move(reason);
+}
+
+bool DraftWriter::unsaved() {
+    const std::lock_guard lock(mutex_);
+    return unsaved_;
+}
+
 void DraftWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -53,15 +63,22 @@ void DraftWriter::run() {
         if (draft == sent_)
             draft = Draft();
         if (written_ && *written_ == draft) {
+            unsaved_ = false;
             changed_.notify_all();
             continue;
         }
         writing_ = true;
+        const QString refused = refused_;
         lock.unlock();
         // The encoding and the disk happen here, away from the caller.
-        const QString error = draft.isEmpty() ? file_.remove() : file_.write(draft);
+        QString error;
+        if (!refused.isEmpty())
+            error = draft.isEmpty() ? QString() : refused;
+        else
+            error = draft.isEmpty() ? file_.remove() : file_.write(draft);
         lock.lock();
         writing_ = false;
+        unsaved_ = !error.isEmpty() && !draft.isEmpty();
         if (error.isEmpty())
             written_ = std::move(draft);
         else

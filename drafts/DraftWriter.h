@@ -34,6 +34,13 @@ public:
     void markWritten(Draft written);
     // Waits until everything handed in so far is on the disk (or has failed).
     void wait();
+    // From now on nothing is written or removed: each letter handed in fails with `reason`
+    // (Japanese), reported as any failure is, except an empty one, which there is nothing to keep
+    // of. For a folder whose contents could not be read, and so must not be written over.
+    void refuseWrites(QString reason);
+    // Whether the last letter taken up could not be kept: it is not empty, and its write failed
+    // or was refused. (A letter handed in is taken up at once unless a write is under way.)
+    bool unsaved();
 
 private:
     void run();
@@ -45,8 +52,10 @@ private:
     std::optional<Draft> pending_;
     Draft sent_;
     std::optional<Draft> written_; // what the file holds; an empty draft for no file
+    QString refused_;              // why nothing may be written, once refuseWrites() was called
     bool writing_ = false;
     bool failing_ = false;
+    bool unsaved_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

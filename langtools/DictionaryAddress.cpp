@@ -2,10 +2,12 @@
 
 #include "DurableFiles.h"
 #include "Failure.h"
+#include "RegularFiles.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -77,14 +79,14 @@ QString dictionaryChoiceFile(const QString& configFolder) {
 }
 
 const DictionaryService& loadDictionaryChoice(const QString& configFolder) {
-    QFile file(dictionaryChoiceFile(configFolder));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray line = file.readLine(256).trimmed();
-        if (line.startsWith("service="))
-            if (const DictionaryService* chosen =
-                    findDictionaryService(QString::fromUtf8(line.mid(8))))
-                return *chosen;
-    }
+    // A preference: whatever cannot be read as a regular file's short first line (a named pipe
+    // would block the dictionary window for good) gives the default, without a word.
+    const FileRead read = readFirstLine(
+        QFile::encodeName(dictionaryChoiceFile(configFolder)).toStdString(), 4096, '\n');
+    const QByteArray line = QByteArray::fromStdString(read.bytes).trimmed();
+    if (read.ok() && line.startsWith("service="))
+        if (const DictionaryService* chosen = findDictionaryService(QString::fromUtf8(line.mid(8))))
+            return *chosen;
     return defaultDictionaryService();
 }
 
@@ -98,6 +100,11 @@ void saveDictionaryChoice(const QString& configFolder, const DictionaryService& 
     std::string failed;
     if (const int error = makeFolders(QFile::encodeName(configFolder).toStdString(), failed))
         throw fail(QString::fromStdString(reasonText(error)));
+    // QSaveFile writes where a symbolic link points, beside its target: a link to a device or a
+    // named pipe (which a choice file never is) goes, so that the new file takes its place instead.
+    const QFileInfo existing(path);
+    if (existing.isSymLink() && existing.exists() && !existing.isFile())
+        QFile::remove(path);
     // Unbuffered, so that every write reports its own failure (a buffered QSaveFile of Qt 6.4
     // reports a failed write as success).
     QSaveFile file(path);

@@ -2,6 +2,7 @@
 
 #include "DraftWriter.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 namespace fumikura {
@@ -40,6 +41,10 @@ DraftFile::Loaded DraftKeeper::load() {
     DraftFile::Loaded loaded = writer_->file().load();
     if (loaded.draft)
         writer_->markWritten(*loaded.draft);
+    if (loaded.folderUnreadable)
+        writer_->refuseWrites(
+            QStringLiteral("下書きのフォルダー「%1」を読めなかったため、下書きは保存していません")
+                .arg(QDir::toNativeSeparators(writer_->file().folder())));
     return loaded;
 }
 
@@ -54,6 +59,10 @@ void DraftKeeper::saveNow() {
     longestWait_.stop();
     writer_->submit(snapshot_());
     writer_->wait();
+}
+
+bool DraftKeeper::unsaved() const {
+    return writer_->unsaved();
 }
 
 void DraftKeeper::sent() {

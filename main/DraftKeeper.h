@@ -29,8 +29,11 @@ public:
                 std::function<void(const QString&)> report, QObject* parent);
     ~DraftKeeper() override;
 
-    // The draft left by an earlier run (a broken file is set aside). The writer knows the file
-    // holds it, and does not write it again unchanged.
+    // The draft left by an earlier run (a broken file is set aside, the leftovers of writes cut
+    // short removed; see DraftFile::load()). The writer knows the file holds it, and does not
+    // write it again unchanged. When the folder is there but cannot be read, the error says so,
+    // and for the rest of the run nothing is written into it: every write is refused with a text
+    // that says why, reported through `report` as a failed write is.
     DraftFile::Loaded load();
     // Something in the letter changed.
     void changed();
@@ -38,6 +41,12 @@ public:
     void saveNow();
     // The server accepted the letter as the window holds it now: no draft remains of it.
     void sent();
+    // Whether the letter on screen may not be safely on the disk: the latest snapshot taken
+    // could not be written (its write failed, or writes are refused because the folder could not
+    // be read) and no later write has succeeded. An empty window has nothing to lose and is never
+    // unsaved. Snapshots still waiting for their pause are not counted: call saveNow() first to
+    // ask about the letter as it is now (at the end of the program, before asking the user).
+    bool unsaved() const;
 
 private:
     std::function<Draft()> snapshot_;

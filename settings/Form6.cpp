@@ -62,11 +62,21 @@ void Form6::Form_Load() {
     // The current values are the install-folder files as they are now, read each time the window
     // is made: the window closes after a save, so the send, which reaches it again, uses what was
     // saved, and a window closed without saving leaves the files, and so the send, as they were.
-    // A file that is missing or cannot be read leaves its label empty.
+    // A file that is missing or cannot be read leaves its label empty; one that is there but
+    // cannot be read keeps why, for the send to tell instead of "not set".
     const DrivePaths drive = windows().platform().drivePaths();
-    resumeNext(
-        [&] { Label3->setText(readSettingsValue(drive.localPath(paths::kServerFileRead))); });
-    resumeNext([&] { Label4->setText(readSettingsValue(drive.localPath(paths::kAddressFile))); });
+    const SettingsRead server = readSettingsFile(drive.localPath(paths::kServerFileRead));
+    Label3->setText(server.value);
+    if (!server.problem.isEmpty())
+        serverProblem_ =
+            server.problem + QStringLiteral("「設定」で送信（SMTP）サーバー名を入力し直して、保存し"
+                                            "てください。");
+    const SettingsRead address = readSettingsFile(drive.localPath(paths::kAddressFile));
+    Label4->setText(address.value);
+    if (!address.problem.isEmpty())
+        addressProblem_ =
+            address.problem + QStringLiteral("「設定」であなたのメールアドレスを入力し直して、保存"
+                                             "してください。");
 
     // The edit boxes start from the current values, so that 決定 pressed without typing writes
     // back what is saved. A value offered in the documents folder takes a box's place instead.
@@ -103,16 +113,26 @@ QString Form6::currentServer() const {
     return Label3->text();
 }
 
+QString Form6::currentServerProblem() const {
+    return serverProblem_;
+}
+
 void Form6::setCurrentServer(const QString& server) {
     Label3->setText(server);
+    serverProblem_.clear();
 }
 
 QString Form6::currentAddress() const {
     return Label4->text();
 }
 
+QString Form6::currentAddressProblem() const {
+    return addressProblem_;
+}
+
 void Form6::setCurrentAddress(const QString& address) {
     Label4->setText(address);
+    addressProblem_.clear();
 }
 
 void Form6::setOfferedServer(const QString& server) {

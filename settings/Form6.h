@@ -31,11 +31,19 @@ public:
 
     // The SMTP server the send uses: Label3's text.
     QString currentServer() const;
-    // Sets Label3, the current server, until the window is made again.
+    // Why currentServer() is empty although its file is there: the install folder's smpt.txt
+    // could not be read (not a regular file, a first line over 4 KB, no permission; see
+    // readSettingsFile()). In Japanese, naming the file and the reason, then what to do. Empty
+    // when the value was read, and when the file is missing or empty (nothing was set).
+    QString currentServerProblem() const;
+    // Sets Label3, the current server, until the window is made again; no problem remains.
     void setCurrentServer(const QString& server);
     // The sender's address the send uses: Label4's text.
     QString currentAddress() const;
-    // Sets Label4, the current address, until the window is made again.
+    // Why currentAddress() is empty although its file is there: Ma.txt could not be read, as for
+    // currentServerProblem().
+    QString currentAddressProblem() const;
+    // Sets Label4, the current address, until the window is made again; no problem remains.
     void setCurrentAddress(const QString& address);
     // Sets the server edit box Text1, the value a save writes unless the user changes it. An empty
     // offer is none: the box keeps what it holds.
@@ -55,6 +63,10 @@ public:
     PictureButton* Command1; // 保存して閉じる (決定) — save and close
     PictureButton* Command2; // 閉じる (×) — close, top right
     PictureButton* Command3; // 閉じる (Close) — close, bottom right
+
+private:
+    QString serverProblem_;
+    QString addressProblem_;
 };
 
 } // namespace fumikura

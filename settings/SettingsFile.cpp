@@ -2,6 +2,7 @@
 
 #include "DurableFiles.h"
 #include "Failure.h"
+#include "RegularFiles.h"
 #include "ShiftJis.h"
 
 #include <QDir>
@@ -16,11 +17,6 @@
 
 namespace fumikura {
 namespace {
-
-Failure cannotRead(const QString& path, const QString& reason) {
-    return Failure(
-        QStringLiteral("設定ファイル「%1」を読み込めませんでした。%2").arg(path, reason));
-}
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -155,36 +151,25 @@ QString settingsValue(QByteArrayView bytes) {
     return decodeShiftJis(cr < 0 ? bytes : bytes.first(cr));
 }
 
+SettingsRead readSettingsFile(const QString& localPath) {
+    const FileRead read =
+        readFirstLine(QFile::encodeName(localPath).toStdString(), kSettingsLineLimit, '\r');
+    if (read.ok())
+        return {settingsValue(QByteArrayView(read.bytes.data(), qsizetype(read.bytes.size()))), {}};
+    if (read.refusal.problem == ReadProblem::missing)
+        return {};
+    return {{}, QStringLiteral("設定ファイル") + QString::fromStdString(read.refusal.reason)};
+}
+
 QString readSettingsValue(const QString& localPath) {
-    const QFileInfo info(localPath);
-    if (!info.exists())
-        throw cannotRead(localPath, QStringLiteral("ファイルがありません。"));
-    if (info.isDir())
-        throw cannotRead(localPath, QStringLiteral("ファイルではなくフォルダです。"));
-
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotRead(localPath, file.errorString());
-
-    // One byte past the limit tells a line that ends with the file from one that runs on.
-    QByteArray bytes;
-    while (bytes.size() <= kSettingsLineLimit) {
-        const QByteArray chunk = file.read(kSettingsLineLimit + 1 - bytes.size());
-        if (chunk.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                throw cannotRead(localPath, file.errorString());
-            break;
-        }
-        bytes.append(chunk);
-    }
-    if (bytes.isEmpty())
-        throw cannotRead(localPath, QStringLiteral("ファイルが空です。"));
-    const qsizetype cr = bytes.indexOf('\r');
-    if (cr < 0 && bytes.size() > kSettingsLineLimit)
-        throw cannotRead(localPath,
-                         QStringLiteral("ファイルが壊れています（1行目が%1バイトを超えています）。")
-                             .arg(kSettingsLineLimit));
-    return settingsValue(bytes);
+    const SettingsRead read = readSettingsFile(localPath);
+    if (!read.problem.isEmpty())
+        throw Failure(read.problem);
+    if (read.value.isEmpty() && !QFileInfo::exists(localPath))
+        throw Failure(QStringLiteral("設定ファイル「%1」がありません。").arg(native(localPath)));
+    if (read.value.isEmpty() && QFileInfo(localPath).size() == 0)
+        throw Failure(QStringLiteral("設定ファイル「%1」が空です。").arg(native(localPath)));
+    return read.value;
 }
 
 QByteArray settingsFileBytes(const QString& value) {
@@ -214,11 +199,13 @@ void writeSettingsFiles(const QList<SettingsFileWrite>& files) {
         QString aside;
         bool replaced = false;
     };
-    // A file that is a symbolic link is written where the link points, and the link stays.
+    // A file that is a symbolic link is written where the link points, and the link stays; a link
+    // to a device, a named pipe or a folder is no file of ours to write beside, and is replaced.
     QList<SettingsFileWrite> targets;
     for (const SettingsFileWrite& file : files) {
         const QFileInfo info(file.localPath);
-        targets.append({info.isSymLink() ? info.symLinkTarget() : file.localPath, file.bytes});
+        const bool follow = info.isSymLink() && (info.isFile() || !info.exists());
+        targets.append({follow ? info.symLinkTarget() : file.localPath, file.bytes});
     }
     QList<Step> steps;
     for (const SettingsFileWrite& file : targets)

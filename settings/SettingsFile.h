@@ -18,14 +18,26 @@ QString settingsValue(QByteArrayView bytes);
 // a few hundred bytes at most; a file whose first line runs past this is not a settings file.
 inline constexpr qsizetype kSettingsLineLimit = 4096;
 
+// A settings file as it was read: its value, or why it has none.
+struct SettingsRead {
+    QString value;
+    // Empty when the file was read, and when it simply holds no value: it is missing, or empty.
+    // Otherwise, in Japanese, naming the file, why it could not be read: it is not a regular file
+    // (a folder, a named pipe, a device, a socket; a symbolic link is judged by what it points
+    // to), its first line runs past kSettingsLineLimit bytes without a CR, or the system refused
+    // to read it (no permission, an I/O error).
+    QString problem;
+};
+
 // Reads the value of the settings file at `localPath`, as settingsValue() takes it from the file's
-// bytes. At most kSettingsLineLimit + 1 bytes are read, whatever the file's size: a file that ends
-// within them without a CR holds its whole bytes as the value.
-//
-// Throws Failure when the file holds no line: it is missing, cannot be opened or read, is a folder,
-// or has zero bytes; and when it is broken: no CR within its first kSettingsLineLimit bytes and
-// more bytes after them. Callers that read under the resume-next trap then keep their text as it
-// was.
+// bytes. Only a regular file is read (nothing else is even opened for long: a named pipe would
+// block the read for good), and at most kSettingsLineLimit + 1 bytes of it, whatever its size: a
+// file that ends within them without a CR holds its whole bytes as the value. Never throws.
+SettingsRead readSettingsFile(const QString& localPath);
+
+// readSettingsFile()'s value, for callers that read under the resume-next trap and keep their
+// text as it was when there is none: throws Failure, naming the file, when the file holds no line
+// (it is missing, empty, or has a problem as readSettingsFile() tells).
 QString readSettingsValue(const QString& localPath);
 
 // The bytes of a settings file that holds `value`: its characters in code page 932, then CR LF.
@@ -45,7 +57,9 @@ struct SettingsFileWrite {
 // them cannot take its place, those already replaced get their old files back, byte for byte. The
 // folders are synced after the renames, so a power cut leaves either the old files or the new ones.
 // No folder is created. A file marked read-only is not replaced, as on Windows, even for an
-// administrator. A symbolic link stays, and the file it points to is replaced.
+// administrator. A symbolic link to a file (or to nothing yet) stays, and the file it points to is
+// replaced; a link to anything else (a device, a named pipe, a folder) is replaced itself, so that
+// a save never writes beside a device or into a folder the link leads to.
 //
 // Throws Failure, naming the file and the reason in Japanese (the disk is full, no permission, a
 // read-only drive, the folder missing, a folder in the file's place, …) and saying that nothing was

@@ -4,6 +4,7 @@
 
 #include "FailureTexts.h"
 #include "MailSyntax.h"
+#include "RegularFiles.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -159,19 +160,23 @@ std::string guessContentType(std::string_view fileName, std::string_view data) {
 }
 
 Outcome<Attachment> loadAttachment(const std::string& path, const std::atomic<bool>* cancel) {
-    // O_NONBLOCK so that opening a named pipe does not wait for a writer; it is refused below.
-    Descriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (fd.fd < 0)
-        return Outcome<Attachment>::failure(failureText(path, errno));
+    // Only a regular file: a named pipe would block the send, a device never end. The helper
+    // opens nothing else at all, and judges the open file itself (see RegularFiles.h).
     struct stat status {};
-    if (::fstat(fd.fd, &status) != 0)
-        return Outcome<Attachment>::failure(failureText(path, errno));
-    if (S_ISDIR(status.st_mode))
-        return Outcome<Attachment>::failure(failureText(path, EISDIR));
-    if (!S_ISREG(status.st_mode)) {
-        return Outcome<Attachment>::failure("添付ファイル" + utf8::quoted(path) +
-                                            "は通常のファイルではないため添付できません。メール"
+    ReadRefusal refusal;
+    Descriptor fd{openRegularFile(path, status, refusal)};
+    switch (refusal.problem) {
+    case ReadProblem::none:
+        break;
+    case ReadProblem::notRegular:
+        if (refusal.kind == FileKind::folder)
+            return Outcome<Attachment>::failure(failureText(path, EISDIR));
+        return Outcome<Attachment>::failure("添付ファイル" + utf8::quoted(path) + "は" +
+                                            kindText(refusal.kind) +
+                                            "で、通常のファイルではないため添付できません。メール"
                                             "は送信していません。");
+    default:
+        return Outcome<Attachment>::failure(failureText(path, refusal.error));
     }
     const auto file = std::make_shared<const AttachmentFile>(
         fd.release(), path, static_cast<std::uint64_t>(status.st_size), status.st_mtim);

@@ -1,20 +1,24 @@
 #include "RecentAddresses.h"
 
 #include "DurableFiles.h"
+#include "RegularFiles.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fumikura::smtp {
 
 namespace {
 
-constexpr std::size_t maxFileBytes = 256 * 1024;
 constexpr std::size_t maxLineBytes = 1000;
+static_assert(maxRecentAddressBytes >= maxRecentAddresses * (maxLineBytes + 2));
 
 bool isControl(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -70,6 +74,31 @@ std::string failureText(const std::string& what, int error) {
            "。次の入力のときに、この宛先は候補に出ません。";
 }
 
+constexpr std::string_view whatToDo = "このファイルを別の場所に移すか削除すると、次に送った宛先"
+                                      "から覚え直します。";
+
+// The entries of the file's bytes, most recent first, each address once.
+std::vector<std::string> entriesOf(const std::string& bytes) {
+    std::vector<std::string> entries;
+    std::vector<std::string> keys;
+    for (std::size_t pos = 0; pos < bytes.size() && entries.size() < maxRecentAddresses;) {
+        const std::size_t end = std::min(bytes.find('\n', pos), bytes.size());
+        std::string_view line = std::string_view(bytes).substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.size() > maxLineBytes || !isUtf8(line) ||
+            std::any_of(line.begin(), line.end(), isControl))
+            continue;
+        std::string key = lowered(entryAddress(line));
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            continue;
+        keys.push_back(std::move(key));
+        entries.emplace_back(line);
+    }
+    return entries;
+}
+
 } // namespace
 
 std::string recipientEntry(std::string_view displayName, std::string_view address) {
@@ -107,42 +136,19 @@ std::string_view entryAddress(std::string_view entry) {
     return entry.substr(open + 1, close - open - 1);
 }
 
-std::vector<std::string> readRecentAddresses(const std::string& path) {
-    std::vector<std::string> entries;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return entries;
-    std::string bytes(maxFileBytes, '\0');
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-        const ssize_t count = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        have += static_cast<std::size_t>(count);
-    }
-    ::close(fd);
-    bytes.resize(have);
+RecentAddressList loadRecentAddresses(const std::string& path) {
+    const FileRead read = readRegularFile(path, maxRecentAddressBytes);
+    if (read.refusal.problem == ReadProblem::missing)
+        return {};
+    if (!read.ok())
+        return {{},
+                "送信した宛先の一覧" + read.refusal.reason + "宛先の候補は出せません。" +
+                    std::string(whatToDo)};
+    return {entriesOf(read.bytes), {}};
+}
 
-    std::vector<std::string> keys;
-    for (std::size_t pos = 0; pos < bytes.size() && entries.size() < maxRecentAddresses;) {
-        const std::size_t end = std::min(bytes.find('\n', pos), bytes.size());
-        std::string_view line = std::string_view(bytes).substr(pos, end - pos);
-        const bool complete = end < bytes.size() || have < maxFileBytes;
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!complete || line.empty() || line.size() > maxLineBytes || !isUtf8(line) ||
-            std::any_of(line.begin(), line.end(), isControl))
-            continue;
-        std::string key = lowered(entryAddress(line));
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
-            continue;
-        keys.push_back(std::move(key));
-        entries.emplace_back(line);
-    }
-    return entries;
+std::vector<std::string> readRecentAddresses(const std::string& path) {
+    return loadRecentAddresses(path).entries;
 }
 
 std::string rememberRecentAddresses(const std::string& path,
@@ -162,14 +168,35 @@ std::string rememberRecentAddresses(const std::string& path,
             std::none_of(entry.begin(), entry.end(), isControl))
             add(entry);
     }
-    for (const std::string& entry : readRecentAddresses(path))
-        add(entry);
+    // The file itself, or the regular file a symbolic link there points to.
+    std::string target = path;
+    const FileRead old = readRegularFile(path, maxRecentAddressBytes);
+    switch (old.refusal.problem) {
+    case ReadProblem::none: {
+        for (const std::string& entry : entriesOf(old.bytes))
+            add(entry);
+        struct stat link {};
+        char real[PATH_MAX];
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+            ::realpath(path.c_str(), real) != nullptr)
+            target = real;
+        break;
+    }
+    case ReadProblem::missing:
+    case ReadProblem::notRegular:
+        break; // nothing to keep: a folder makes the rename fail, anything else is replaced
+    case ReadProblem::tooLarge:
+    case ReadProblem::lineTooLong:
+    case ReadProblem::failed:
+        return "送信した宛先を覚えておけませんでした。一覧" + old.refusal.reason +
+               "中の宛先が失われないよう、書き換えずに残してあります。" + std::string(whatToDo);
+    }
     std::string bytes;
     for (const std::string& entry : merged)
         bytes += entry + '\n';
 
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
     std::string failed;
     if (const int error = makeFolders(folder, failed))
         return failureText("フォルダー「" + failed + "」を作れませんでした", error);
@@ -177,20 +204,20 @@ std::string rememberRecentAddresses(const std::string& path,
     std::uint64_t random = 0;
     if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
         random ^= static_cast<std::uint64_t>(::getpid());
-    const std::string temporary = path + ".tmp" + std::to_string(random);
+    const std::string temporary = target + ".tmp" + std::to_string(random);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return failureText("ファイル「" + temporary + "」を作れませんでした", errno);
+        return failureText("フォルダー「" + folder + "」に新しい一覧を作れませんでした", errno);
     int error = writeAll(fd, bytes.data(), bytes.size());
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        return failureText("ファイル「" + path + "」に書き込めませんでした", error);
+        return failureText("ファイル「" + target + "」に書き込めませんでした", error);
     }
     if (const int synced = syncFolder(folder))
         return failureText("フォルダー「" + folder + "」をディスクに書き出せませんでした", synced);

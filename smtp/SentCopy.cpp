@@ -6,7 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/random.h>
@@ -55,7 +58,63 @@ std::string uniqueName() {
            std::to_string(::getpid()) + "R" + hex.data() + "." + hostPart();
 }
 
+// The process that wrote the file of the Maildir name `name` when it is a delivery of this host
+// ("seconds.MmicrosecondsPpidRrandom.host"); 0 for any other name.
+pid_t writerOf(std::string_view name, std::string_view host) {
+    const auto digits = [&](std::size_t& at) {
+        const std::size_t start = at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9')
+            ++at;
+        return name.substr(start, at - start);
+    };
+    std::size_t at = 0;
+    if (digits(at).empty() || name.substr(at, 2) != ".M")
+        return 0;
+    at += 2;
+    if (digits(at).empty() || name.substr(at, 1) != "P")
+        return 0;
+    ++at;
+    const std::string_view pid = digits(at);
+    if (pid.empty() || pid.size() > 9 || name.substr(at, 1) != "R")
+        return 0;
+    const std::size_t dot = name.find('.', at);
+    if (dot == std::string_view::npos || name.substr(dot + 1) != host)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
 } // namespace
+
+std::size_t removeSentLeftovers(const std::string& folder) {
+    std::string tmp = folder;
+    while (tmp.size() > 1 && tmp.back() == '/')
+        tmp.pop_back();
+    tmp += "/tmp";
+    DIR* dir = ::opendir(tmp.c_str());
+    if (dir == nullptr)
+        return 0;
+    const std::string host = hostPart();
+    const std::time_t now = std::time(nullptr);
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        struct stat status {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode))
+            continue;
+        // A writer that is gone (its process no longer runs, as after a kill or a power cut), or
+        // a file older than the 36 hours the Maildir convention gives a delivery.
+        const pid_t writer = writerOf(name, host);
+        const bool orphaned = writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH;
+        const bool stale = now - status.st_mtime > kSentLeftoverSeconds;
+        if ((orphaned || stale) && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    if (removed > 0)
+        syncFolder(tmp);
+    return removed;
+}
 
 SentCopy::SentCopy(MessageSource& message, std::string folder)
     : message_(message), folder_(std::move(folder)) {
@@ -72,7 +131,7 @@ SentCopy::SentCopy(MessageSource& message, std::string folder)
     tmpPath_ = folder_ + "/tmp/" + name_;
     fd_ = ::open(tmpPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0)
-        fail("ファイル" + utf8::quoted(tmpPath_) + "を作れませんでした", errno);
+        fail("フォルダー" + utf8::quoted(folder_) + "に控えのファイルを作れませんでした", errno);
 }
 
 SentCopy::~SentCopy() {
@@ -88,7 +147,7 @@ Outcome<std::size_t> SentCopy::read(char* buffer, std::size_t max) {
     if (!got || fd_ < 0)
         return got;
     if (const int error = writeAll(fd_, buffer, got.value()); error != 0)
-        fail("ファイル" + utf8::quoted(tmpPath_) + "に書き込めませんでした", error);
+        fail("フォルダー" + utf8::quoted(folder_) + "に控えを書き込めませんでした", error);
     else
         written_ += got.value();
     return got;
@@ -99,21 +158,23 @@ void SentCopy::rewind() {
     if (fd_ < 0)
         return;
     if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
-        fail("ファイル" + utf8::quoted(tmpPath_) + "を書き直せませんでした", errno);
+        fail("フォルダー" + utf8::quoted(folder_) + "の控えを書き直せませんでした", errno);
     else
         written_ = 0;
 }
 
 std::string SentCopy::keep() {
     if (fd_ >= 0 && written_ != message_.size())
-        fail("ファイル" + utf8::quoted(tmpPath_) + "にメールの一部しか書けませんでした", EIO);
+        fail("フォルダー" + utf8::quoted(folder_) + "の控えにメールの一部しか書けませんでした",
+             EIO);
     if (fd_ >= 0 && ::fsync(fd_) != 0)
-        fail("ファイル" + utf8::quoted(tmpPath_) + "をディスクに書き出せませんでした", errno);
+        fail("フォルダー" + utf8::quoted(folder_) + "の控えをディスクに書き出せませんでした",
+             errno);
     if (fd_ >= 0) {
         // close() reports what a file system that writes late (NFS) could not write.
         const int closed = ::close(std::exchange(fd_, -1));
         if (closed != 0)
-            fail("ファイル" + utf8::quoted(tmpPath_) + "を書き終えられませんでした", errno);
+            fail("フォルダー" + utf8::quoted(folder_) + "の控えを書き終えられませんでした", errno);
     }
     if (!problem_.empty()) {
         discard();
@@ -121,9 +182,7 @@ std::string SentCopy::keep() {
     }
     const std::string newPath = folder_ + "/new/" + name_;
     if (::rename(tmpPath_.c_str(), newPath.c_str()) != 0) {
-        fail("ファイル" + utf8::quoted(tmpPath_) + "をフォルダー" + utf8::quoted(folder_ + "/new") +
-                 "に移せませんでした",
-             errno);
+        fail("控えをフォルダー" + utf8::quoted(folder_ + "/new") + "に移せませんでした", errno);
         discard();
         return problem_;
     }

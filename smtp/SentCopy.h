@@ -2,6 +2,7 @@
 
 #include "MessageSource.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,7 +23,8 @@ namespace fumikura::smtp {
 // mutt take them as they are).
 //
 // Nothing here fails the send: when the copy cannot be made or written, the message is still
-// handed out in full, and keep() returns what went wrong.
+// handed out in full, and keep() returns what went wrong, naming the Maildir folder and the
+// reason (never the file in tmp, which is gone by then).
 class SentCopy final : public MessageSource {
 public:
     SentCopy(MessageSource& message, std::string folder);
@@ -57,5 +59,18 @@ private:
     std::string problem_; // the first failure
     std::string kept_;
 };
+
+// How old a file in tmp may grow before it is taken for a leftover whatever its name: the 36 hours
+// after which the Maildir convention counts a delivery as failed.
+inline constexpr long kSentLeftoverSeconds = 36L * 60 * 60;
+
+// Removes from the tmp folder of the Maildir `folder` what sends cut short left there (a program
+// killed in the middle of a send, a power cut): regular files named as SentCopy names them on this
+// host whose process is no longer running, and any regular file older than kSentLeftoverSeconds.
+// A file that a running instance of the program is writing now stays, as do symbolic links,
+// folders and anything else that is not a regular file; new and cur are never touched. For the
+// start of the program, before any send. Returns the number of files removed; what cannot be
+// removed stays, and a missing folder is nothing to do.
+std::size_t removeSentLeftovers(const std::string& folder);
 
 } // namespace fumikura::smtp

@@ -5,15 +5,20 @@
 #include "DictionaryAddress.h"
 
 #include "Failure.h"
+#include "HostileFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fumikura;
+using fumikura::testing::HangGuard;
+using fumikura::testing::privateZeroDevice;
 
 namespace {
 
@@ -134,6 +139,48 @@ TEST_F(DictionaryChoiceTest, unknownOrBrokenChoiceGivesTheDefault) {
         file.close();
         EXPECT_EQ(&loadDictionaryChoice(folder()), &defaultDictionaryService()) << content.data();
     }
+}
+
+TEST_F(DictionaryChoiceTest, whatIsNoRegularFileGivesTheDefaultAtOnceAndASaveReplacesIt) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QByteArray file = QFile::encodeName(dictionaryChoiceFile(folder()));
+    // What the links point to lies elsewhere: a save that wrote beside it would show there.
+    QTemporaryDir elsewhere;
+    const QByteArray pipe = QFile::encodeName(elsewhere.filePath(QStringLiteral("pipe")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const std::string device = privateZeroDevice(
+        QFile::encodeName(elsewhere.filePath(QStringLiteral("zero"))).toStdString());
+    ASSERT_FALSE(device.empty());
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.constData(), 0600), 0); }},
+        {"a link to a device", [&] { ASSERT_EQ(::symlink(device.c_str(), file.constData()), 0); }},
+        {"a link to a named pipe",
+         [&] { ASSERT_EQ(::symlink(pipe.constData(), file.constData()), 0); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        ::unlink(file.constData());
+        make();
+        {
+            const HangGuard guard;
+            EXPECT_EQ(&loadDictionaryChoice(folder()), &defaultDictionaryService());
+        }
+        saveDictionaryChoice(folder(), *findDictionaryService(QStringLiteral("weblio")));
+        EXPECT_EQ(loadDictionaryChoice(folder()).id, QStringLiteral("weblio"));
+        struct stat status {};
+        ASSERT_EQ(::lstat(file.constData(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+    }
+    // What the links pointed to is as it was, and nothing was written beside it.
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(::lstat(device.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(QDir(elsewhere.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .size(),
+              device == "/dev/zero" ? 1 : 2);
 }
 
 TEST_F(DictionaryChoiceTest, choiceThatCannotBeWrittenNamesTheFile) {

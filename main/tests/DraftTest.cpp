@@ -7,6 +7,7 @@
 #include "DraftKeeper.h"
 #include "EventLoop.h"
 #include "Form3.h"
+#include "HostileFiles.h"
 #include "PictureButton.h"
 #include "QtPrinters.h"
 #include "RichTextBox.h"
@@ -23,8 +24,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace fumikura;
+using fumikura::testing::HangGuard;
 using fumikura::testing::runEventLoop;
 using fumikura::testing::TestPlatform;
 
@@ -188,6 +191,91 @@ TEST_F(DraftTest, aDraftThatCannotBeWrittenIsReportedOnceNotOnEveryKey) {
         platform_.notices.first().text,
         QStringLiteral("下書きのフォルダーを作れませんでした（フォルダーの場所に同じ名前のファイル"
                        "があります）\n書いた内容はこのウィンドウに残っています。"));
+}
+
+TEST_F(DraftTest, aNamedPipeInTheDraftsPlaceNeitherBlocksTheStartNorStaysThere) {
+    QDir().mkpath(file().folder());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file().path()).constData(), 0600), 0);
+    {
+        const HangGuard guard;
+        start();
+    }
+    EXPECT_EQ(form()->RichTextBox1->text(), QString());
+    ASSERT_EQ(platform_.notices.size(), 2);
+    const QString aside = platform_.notices[0].text.section(u'\n', 1);
+    EXPECT_TRUE(aside.startsWith(file().path() + QStringLiteral(".broken-")))
+        << aside.toStdString();
+    EXPECT_EQ(platform_.notices[1].text,
+              QStringLiteral("下書きのファイル「%1」は名前付きパイプ（FIFO）で、通常のファイルでは"
+                             "ないため読み込みません。")
+                  .arg(file().path()));
+    typeLetter();
+    EXPECT_TRUE(waitForDisk(typedLetter()));
+}
+
+TEST_F(DraftTest, aDraftsFolderThatCannotBeReadIsNamedAtTheStartAndNeverWrittenInto) {
+    // Something else than a folder where the drafts folder should be: what it is stays as it was
+    // for the whole run, and the letter stays on screen as not kept.
+    QDir().mkpath(QFileInfo(file().folder()).path());
+    QFile blocker(file().folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("the user's");
+    blocker.close();
+    start();
+    ASSERT_EQ(noticeTitles(), QStringList{QStringLiteral("下書きを読めませんでした")});
+    EXPECT_TRUE(platform_.notices.first().text.startsWith(
+        QStringLiteral("下書きのフォルダー「%1」を開けませんでした").arg(file().folder())));
+
+    DraftKeeper* keeper = form()->findChild<DraftKeeper*>();
+    EXPECT_FALSE(keeper->unsaved());
+    typeLetter();
+    keeper->saveNow();
+    EXPECT_TRUE(keeper->unsaved());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform_.notices.size() == 2; }, 5000));
+    EXPECT_EQ(platform_.notices[1].title, QStringLiteral("下書きを保存できません"));
+    EXPECT_EQ(platform_.notices[1].text,
+              QStringLiteral("下書きのフォルダー「%1」を読めなかったため、下書きは保存していません"
+                             "\n書いた内容はこのウィンドウに残っています。")
+                  .arg(file().folder()));
+    // Even once the way is free, nothing is written in this run.
+    ASSERT_TRUE(QFile::remove(file().folder()));
+    type(form()->RichTextBox1, QStringLiteral("!"));
+    keeper->saveNow();
+    EXPECT_TRUE(keeper->unsaved());
+    EXPECT_FALSE(QFileInfo::exists(file().folder()));
+    // An emptied window has nothing to lose.
+    for (QLineEdit* edit : {form()->Text1, form()->Text5})
+        edit->clear();
+    form()->RichTextBox1->clear();
+    keeper->saveNow();
+    EXPECT_FALSE(keeper->unsaved());
+}
+
+TEST_F(DraftTest, theLetterIsUnsavedFromAFailedWriteUntilAWriteSucceeds) {
+    DraftKeeper* keeper = form()->findChild<DraftKeeper*>();
+    typeLetter();
+    keeper->saveNow();
+    EXPECT_FALSE(keeper->unsaved());
+
+    // The folder replaced by a file: the next write fails.
+    ASSERT_TRUE(QDir(file().folder()).removeRecursively());
+    QFile blocker(file().folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    type(form()->RichTextBox1, QStringLiteral("!"));
+    keeper->saveNow();
+    EXPECT_TRUE(keeper->unsaved());
+    keeper->saveNow(); // unchanged, and still not on the disk
+    EXPECT_TRUE(keeper->unsaved());
+
+    ASSERT_TRUE(QFile::remove(file().folder()));
+    keeper->saveNow();
+    EXPECT_FALSE(keeper->unsaved());
+    Draft expected = typedLetter();
+    expected.body += u'!';
+    EXPECT_EQ(onDisk(), expected);
+    QTest::qWait(DraftKeeper::kPauseMs); // the failure's notice reaches the UI thread queued
+    platform_.notices.clear();
 }
 
 } // namespace

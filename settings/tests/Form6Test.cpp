@@ -6,6 +6,7 @@
 
 #include "Caption.h"
 #include "Form3.h"
+#include "HostileFiles.h"
 #include "Look.h"
 #include "PictureButton.h"
 #include "QtPrinters.h"
@@ -20,8 +21,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fumikura;
+using fumikura::testing::HangGuard;
 using fumikura::testing::SmallDisk;
 using fumikura::testing::TestPlatform;
 
@@ -130,6 +133,45 @@ TEST_F(Form6Test, savedValuesAreTheCurrentValuesAtTheNextStart) {
     Form6& settings = restarted.reach<Form6>();
     EXPECT_EQ(settings.Label3->text(), QStringLiteral("smtp.example.ne.jp"));
     EXPECT_EQ(settings.Label4->text(), QStringLiteral("hanako@example.jp"));
+}
+
+TEST_F(Form6Test, aCurrentFileThatCannotBeReadSaysWhyAndASaveReplacesIt) {
+    // Missing files set nothing, and nothing is wrong.
+    EXPECT_EQ(form()->currentServerProblem(), QString());
+    EXPECT_EQ(form()->currentAddressProblem(), QString());
+    windows_.close<Form6>();
+
+    const QString server = platform_.drivePaths().localPath(paths::kServerFileWritten);
+    const QString address = platform_.drivePaths().localPath(paths::kAddressFile);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(server).constData(), 0600), 0);
+    {
+        QFile huge(address);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(100 << 20));
+    }
+    Form6* settings = nullptr;
+    {
+        const HangGuard guard;
+        settings = &windows_.show<Form6>();
+    }
+    EXPECT_EQ(settings->currentServer(), QString());
+    EXPECT_EQ(settings->currentServerProblem(),
+              QStringLiteral("設定ファイル「%1」は名前付きパイプ（FIFO）で、通常のファイルではない"
+                             "ため読み込みません。「設定」で送信（SMTP）サーバー名を入力し直して、"
+                             "保存してください。")
+                  .arg(server));
+    EXPECT_EQ(settings->currentAddress(), QString());
+    EXPECT_EQ(settings->currentAddressProblem(),
+              QStringLiteral("設定ファイル「%1」は壊れています（1行目が4096バイトを超えています）。"
+                             "「設定」であなたのメールアドレスを入力し直して、保存してください。")
+                  .arg(address));
+
+    save(QStringLiteral("smtp.example.jp"), QStringLiteral("taro@example.jp"));
+    ASSERT_EQ(windows_.find<Form6>(), nullptr);
+    Form6& reopened = windows_.show<Form6>();
+    EXPECT_EQ(reopened.currentServer(), QStringLiteral("smtp.example.jp"));
+    EXPECT_EQ(reopened.currentServerProblem(), QString());
+    EXPECT_EQ(reopened.currentAddress(), QStringLiteral("taro@example.jp"));
+    EXPECT_EQ(reopened.currentAddressProblem(), QString());
 }
 
 TEST_F(Form6Test, missingInstallFolderStopsTheSaveAtTheFirstFile) {

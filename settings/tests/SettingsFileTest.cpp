@@ -1,14 +1,19 @@
 #include "SettingsFile.h"
 
 #include "Failure.h"
+#include "HostileFiles.h"
 #include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace fumikura;
+using fumikura::testing::BoundSocket;
+using fumikura::testing::HangGuard;
 
 namespace {
 
@@ -94,6 +99,61 @@ TEST_F(SettingsFileTest, aLineIsReadUpToTheLimitAndAFileRunningPastItIsBroken) {
     }
 }
 
+TEST_F(SettingsFileTest, whatIsNoSettingsFileIsAProblemThatNamesItNotAnEmptyValue) {
+    const QString path = dir_.filePath(QStringLiteral("smpt.txt"));
+    const QByteArray local = QFile::encodeName(path);
+    std::optional<BoundSocket> socket;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString problem; // after "設定ファイル「<path>」"
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(local.constData(), 0600), 0); },
+         QStringLiteral("は名前付きパイプ（FIFO）で、通常のファイルではないため読み込みません。")},
+        {"a link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", local.constData()), 0); },
+         QStringLiteral("はデバイスで、通常のファイルではないため読み込みません。")},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); },
+         QStringLiteral("はフォルダーで、通常のファイルではないため読み込みません。")},
+        {"a socket",
+         [&] {
+             socket.emplace(local.toStdString());
+             ASSERT_TRUE(socket->bound());
+         },
+         QStringLiteral("はソケットで、通常のファイルではないため読み込みません。")},
+        {"100 MB without a line end",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(100 << 20));
+         },
+         QStringLiteral("は壊れています（1行目が4096バイトを超えています）。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(local.constData());
+        ::rmdir(local.constData());
+        c.make();
+        const HangGuard guard;
+        const QString expected = QStringLiteral("設定ファイル「%1」").arg(path) + c.problem;
+        const SettingsRead read = readSettingsFile(path);
+        EXPECT_EQ(read.value, QString());
+        EXPECT_EQ(read.problem, expected);
+        try {
+            readSettingsValue(path);
+            ADD_FAILURE() << "read a value";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.message(), expected);
+        }
+    }
+
+    // A file that is missing or empty holds no value, and nothing is wrong with it.
+    ::unlink(local.constData());
+    EXPECT_EQ(readSettingsFile(path).problem, QString());
+    EXPECT_EQ(readSettingsFile(write(QByteArray())).problem, QString());
+    EXPECT_EQ(readSettingsFile(write("\r\n")).problem, QString());
+    EXPECT_EQ(readSettingsFile(write("smtp.example.jp\r\n")).value,
+              QStringLiteral("smtp.example.jp"));
+}
+
 } // namespace
 
 namespace {
@@ -160,6 +220,31 @@ TEST_F(WriteSettingsFileTest,
     writeSettingsFile(link, "through the link\r\n");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(contents(file), QByteArray("through the link\r\n"));
+}
+
+TEST_F(WriteSettingsFileTest, aLinkToWhatIsNoFileIsReplacedItselfAndWhatItLeadsToStays) {
+    // A named pipe elsewhere: a save that followed the link would write beside it and rename
+    // over it.
+    QTemporaryDir elsewhere;
+    const QString pipe = elsewhere.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString file = path(QStringLiteral("smpt.txt"));
+    ASSERT_TRUE(QFile::link(pipe, file));
+    writeSettingsFile(file, "smtp.example.jp\r\n");
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(contents(file), QByteArray("smtp.example.jp\r\n"));
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QDir(elsewhere.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("pipe")});
+
+    // A named pipe in the file's own place is replaced too.
+    const QString address = path(QStringLiteral("Ma.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(address).constData(), 0600), 0);
+    writeSettingsFile(address, "taro@example.jp\r\n");
+    EXPECT_EQ(contents(address), QByteArray("taro@example.jp\r\n"));
 }
 
 TEST_F(WriteSettingsFileTest, aPairIsReplacedWholeOrNotAtAll) {

@@ -730,14 +730,18 @@ TEST_F(AttachmentFile, labelsTextWithItsCharsetForReadersToDecode) {
 TEST_F(AttachmentFile, failsNamingTheFileWhenItCannotBeRead) {
     ASSERT_EQ(::mkfifo(path("pipe").toUtf8().constData(), 0600), 0);
     ASSERT_EQ(::symlink("/nonexistent/target", path("dangling").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("zero").toUtf8().constData()), 0);
     ASSERT_TRUE(QDir(folder_.path()).mkdir("フォルダー"));
     const struct {
         QString path;
         const char* why;
     } cases[] = {
-        {path("ない.jpg"), "見つかりません"},     {path("dangling"), "見つかりません"},
-        {path("ない/a.jpg"), "見つかりません"},   {path("フォルダー"), "フォルダー"},
-        {path("pipe"), "通常のファイルではない"},
+        {path("ない.jpg"), "見つかりません"},
+        {path("dangling"), "見つかりません"},
+        {path("ない/a.jpg"), "見つかりません"},
+        {path("フォルダー"), "フォルダー"},
+        {path("pipe"), "は名前付きパイプ（FIFO）で、通常のファイルではないため添付できません"},
+        {path("zero"), "はデバイスで、通常のファイルではないため添付できません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

@@ -2,6 +2,9 @@
 // (aiosmtpd) received and readable by Python's mailbox module, and the recipients in the address
 // file; and what happens when they cannot be kept.
 
+#include "SentCopy.h"
+
+#include "HostileFiles.h"
 #include "RecentAddresses.h"
 #include "Recipients.h"
 #include "SendMail.h"
@@ -15,13 +18,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace fumikura::smtp {
@@ -33,6 +41,9 @@ using test::readBytes;
 using test::readMail;
 using test::ServerOptions;
 using test::writeBytes;
+using testing::BoundSocket;
+using testing::HangGuard;
+using testing::withoutRootPowers;
 
 Message letter(const MailServer& server) {
     Message message;
@@ -171,13 +182,16 @@ TEST(SentCopy, aCopyThatCannotBeKeptIsReportedButTheMailHasGone) {
         const char* name;
         QString folder;
         rlim_t fileSizeLimit; // 0 for none
-        const char* says;
+        QString says;
     } cases[] = {
         // The folder cannot be made.
-        {"a file in the way", blocker + "/Sent", 0, "を作れませんでした"},
+        {"a file in the way", blocker + "/Sent", 0,
+         QStringLiteral("フォルダー「%1」を作れませんでした").arg(blocker)},
         // The disk fills up while the message goes (the kernel refuses writes past the limit).
         {"the disk fills up", data.filePath(QStringLiteral("Sent")), 1000,
-         "に書き込めませんでした"},
+         QStringLiteral("フォルダー「%1」に控えを書き込めませんでした（ファイルの大きさが上限を超え"
+                        "ています）")
+             .arg(data.filePath(QStringLiteral("Sent")))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,13 +211,117 @@ TEST(SentCopy, aCopyThatCannotBeKeptIsReportedButTheMailHasGone) {
         EXPECT_EQ(server.messages().size(), 1);
         const QString warning = fromUtf8(result.warning);
         EXPECT_TRUE(warning.startsWith(QStringLiteral("メールは送信しましたが"))) << result.warning;
-        EXPECT_TRUE(warning.contains(QString::fromUtf8(c.says))) << result.warning;
+        EXPECT_TRUE(warning.contains(c.says)) << result.warning;
         EXPECT_TRUE(warning.contains(data.path())) << result.warning; // where
+        // A folder, not the file in tmp, which is gone by now.
+        EXPECT_FALSE(warning.contains(c.folder + "/tmp/")) << result.warning;
         EXPECT_TRUE(filesIn(c.folder + "/tmp").isEmpty());
         EXPECT_TRUE(filesIn(c.folder + "/new").isEmpty());
         // sendMail() keeps its contract: the mail went.
         EXPECT_EQ(sendMail(message, transport), "");
     }
+}
+
+TEST(SentCopy, everyEndOfASendThatWasNotAcceptedLeavesNothingInTmp) {
+    QTemporaryDir data;
+    const QString attached = data.filePath(QStringLiteral("data.bin"));
+    writeBytes(attached, std::string(4 * 1024 * 1024, 'x'));
+    const QString maildir = data.filePath(QStringLiteral("Sent"));
+    const struct {
+        const char* name;
+        QStringList faults;
+        bool cancel; // pressed in the middle of the message
+        bool raise;  // the progress report throws in the middle of the message
+        const char* result;
+    } cases[] = {
+        {"refused by the server", {"--refuse", "hanako@example.jp"}, false, false, "hanako"},
+        {"cancelled", {}, true, false, "送信を取り消しました"},
+        {"an exception", {}, false, true, "内部エラー: the window is gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerOptions options;
+        options.faults = c.faults;
+        MailServer server(options);
+        Message message = letter(server);
+        message.recipient = "hanako@example.jp";
+        message.attachmentPath = std8(attached);
+        std::atomic<bool> cancel{false};
+        int copiesMeanwhile = -1;
+        Transport transport;
+        transport.sentFolder = std8(maildir);
+        transport.cancel = &cancel;
+        transport.progress = [&](const Progress& progress) {
+            if (progress.stage != Progress::Stage::Sending || progress.sent == 0 ||
+                copiesMeanwhile >= 0)
+                return;
+            copiesMeanwhile = int(filesIn(maildir + "/tmp").size());
+            cancel = c.cancel;
+            if (c.raise)
+                throw std::runtime_error("the window is gone");
+        };
+        const SendResult result = sendAndKeep(message, transport);
+        EXPECT_NE(result.error.find(c.result), std::string::npos) << result.error;
+        // Refused before the message went, or else the copy was being written meanwhile.
+        EXPECT_EQ(copiesMeanwhile, c.faults.isEmpty() ? 1 : -1);
+        EXPECT_TRUE(filesIn(maildir + "/tmp").isEmpty());
+        EXPECT_TRUE(filesIn(maildir + "/new").isEmpty());
+    }
+}
+
+TEST(SentCopy, leftoversOfSendsCutShortAreRemovedAndNothingElse) {
+    QTemporaryDir data;
+    const QString maildir = data.filePath(QStringLiteral("Sent"));
+    for (const char* sub : {"/tmp", "/new", "/cur"})
+        ASSERT_TRUE(QDir().mkpath(maildir + sub));
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    // A process that has ended, as a program killed in the middle of a send has.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const auto name = [&](pid_t pid, const QString& hostName) {
+        return QStringLiteral("1700000000.M123456P%1R0123456789abcdef.%2").arg(pid).arg(hostName);
+    };
+    const QString here = QString::fromUtf8(host);
+    const QString tmp = maildir + "/tmp/";
+    const QString orphan = name(gone, here);
+    const QString running = name(::getpid(), here);   // an instance writing right now
+    const QString otherHost = name(gone, here + "x"); // its writer cannot be asked
+    const QString staleOtherHost = name(gone, here + "y");
+    const QString strange = QStringLiteral("not-a-delivery");
+    const QString staleStrange = QStringLiteral("old-not-a-delivery");
+    for (const QString& file : {orphan, running, otherHost, staleOtherHost, strange, staleStrange})
+        writeBytes(tmp + file, "partial copy");
+    writeBytes(maildir + "/new/" + orphan, "a kept copy");
+    writeBytes(maildir + "/cur/" + staleStrange, "a read copy");
+    // Older than the 36 hours a delivery may take.
+    for (const QString& file : {staleOtherHost, staleStrange}) {
+        const timespec times[2] = {{std::time(nullptr) - kSentLeftoverSeconds - 60, 0},
+                                   {std::time(nullptr) - kSentLeftoverSeconds - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, std8(tmp + file).c_str(), times, 0), 0);
+    }
+    // Not regular files, under a leftover's name: they stay, and so does what a link points to.
+    const QString target = data.filePath(QStringLiteral("target"));
+    writeBytes(target, "elsewhere");
+    const QString link = name(gone, here).replace(QStringLiteral("M123456"), QStringLiteral("M1"));
+    const QString folder =
+        name(gone, here).replace(QStringLiteral("M123456"), QStringLiteral("M2"));
+    ASSERT_TRUE(QFile::link(target, tmp + link));
+    ASSERT_TRUE(QDir().mkdir(tmp + folder));
+
+    EXPECT_EQ(removeSentLeftovers(std8(maildir)), 3u);
+    QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected{running, otherHost, strange, link, folder};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readBytes(target), "elsewhere");
+    EXPECT_EQ(filesIn(maildir + "/new"), QStringList{orphan});
+    EXPECT_EQ(filesIn(maildir + "/cur"), QStringList{staleStrange});
+    EXPECT_EQ(removeSentLeftovers(std8(data.filePath(QStringLiteral("none")))), 0u);
 }
 
 TEST(RecentAddresses, anAcceptedSendPutsItsRecipientsFirst) {
@@ -266,6 +384,142 @@ TEST(RecentAddresses, theFileIsBoundedAndABrokenOneGivesWhatItCan) {
     ASSERT_EQ(after.size(), maxRecentAddresses);
     EXPECT_EQ(after[0], "new@example.jp");
     EXPECT_EQ(after[1], "good@example.jp");
+}
+
+TEST(RecentAddresses, theLargestListTheProgramWritesIsReadBack) {
+    QTemporaryDir data;
+    const std::string file = std8(data.filePath(QStringLiteral("addresses.txt")));
+    std::vector<std::string> longest;
+    for (std::size_t i = 0; i < maxRecentAddresses; ++i) {
+        const std::string address = "user" + std::to_string(i) + "@example.jp";
+        longest.push_back(std::string(1000 - address.size() - 3, 'n') + " <" + address + ">");
+    }
+    ASSERT_EQ(rememberRecentAddresses(file, longest), "");
+    const RecentAddressList read = loadRecentAddresses(file);
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(read.entries, longest);
+}
+
+TEST(RecentAddresses, whatIsNoListGivesNoEntriesAndSaysWhyAtOnce) {
+    QTemporaryDir data;
+    const QString path = data.filePath(QStringLiteral("addresses.txt"));
+    const QByteArray local = QFile::encodeName(path);
+    std::optional<BoundSocket> socket;
+    int writer = -1;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(local.constData(), 0600), 0); },
+         "は名前付きパイプ（FIFO）で、通常のファイルではないため読み込みません。"},
+        {"a named pipe with a silent writer",
+         [&] {
+             ASSERT_EQ(::mkfifo(local.constData(), 0600), 0);
+             writer = ::open(local.constData(), O_RDWR | O_CLOEXEC);
+         },
+         "は名前付きパイプ（FIFO）で"},
+        {"a link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", local.constData()), 0); },
+         "はデバイスで"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "はフォルダーで"},
+        {"a socket",
+         [&] {
+             socket.emplace(local.toStdString());
+             ASSERT_TRUE(socket->bound());
+         },
+         "はソケットで"},
+        {"a file over the largest list",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
+                         file.resize(qint64(maxRecentAddressBytes) + 1));
+         },
+         "は大きすぎるため読み込みません（512 KBあります。読み込むのは512 KBまでです）。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(local.constData());
+        ::rmdir(local.constData());
+        c.make();
+        const HangGuard guard;
+        const RecentAddressList read = loadRecentAddresses(local.toStdString());
+        EXPECT_TRUE(read.entries.empty());
+        EXPECT_EQ(read.problem.rfind("送信した宛先の一覧「" + local.toStdString() + "」", 0), 0u)
+            << read.problem;
+        EXPECT_NE(read.problem.find(c.says), std::string::npos) << read.problem;
+        EXPECT_NE(read.problem.find("宛先の候補は出せません。このファイルを別の場所に移すか削除"
+                                    "すると、次に送った宛先から覚え直します。"),
+                  std::string::npos)
+            << read.problem;
+        EXPECT_TRUE(readRecentAddresses(local.toStdString()).empty());
+    }
+    if (writer >= 0)
+        ::close(writer);
+    ::unlink(local.constData());
+    EXPECT_EQ(loadRecentAddresses(local.toStdString()).problem, ""); // missing is no problem
+}
+
+TEST(RecentAddresses, theSendReplacesWhatHoldsNoEntriesButNeverWhatItCouldNotRead) {
+    QTemporaryDir data;
+    const QString path = data.filePath(QStringLiteral("addresses.txt"));
+    const std::string file = std8(path);
+    const QByteArray local = QFile::encodeName(path);
+    const auto type = [](const QByteArray& at) {
+        struct stat status {};
+        return ::lstat(at.constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+    };
+
+    // A named pipe, and a link to a device: the new list takes their place, and what the link
+    // points to (kept elsewhere, where a write beside it would show) stays as it was.
+    QTemporaryDir elsewhere;
+    const std::string device =
+        testing::privateZeroDevice(std8(elsewhere.filePath(QStringLiteral("zero"))));
+    ASSERT_FALSE(device.empty());
+    for (const std::function<void()>& make : std::initializer_list<std::function<void()>>{
+             [&] { ASSERT_EQ(::mkfifo(local.constData(), 0600), 0); },
+             [&] { ASSERT_EQ(::symlink(device.c_str(), local.constData()), 0); }}) {
+        ::unlink(local.constData());
+        make();
+        const HangGuard guard;
+        ASSERT_EQ(rememberRecentAddresses(file, {"new@example.jp"}), "");
+        EXPECT_EQ(type(local), mode_t(S_IFREG));
+        EXPECT_EQ(readBytes(path), "new@example.jp\n");
+    }
+    EXPECT_EQ(type(QByteArray::fromStdString(device)), mode_t(S_IFCHR));
+    EXPECT_EQ(filesIn(elsewhere.path()).size(), device == "/dev/zero" ? 0 : 1);
+
+    // A link to a list kept elsewhere stays, and the list it points to takes the entry.
+    const QString kept = elsewhere.filePath(QStringLiteral("kept.txt"));
+    writeBytes(kept, "old@example.jp\n");
+    ::unlink(local.constData());
+    ASSERT_TRUE(QFile::link(kept, path));
+    ASSERT_EQ(rememberRecentAddresses(file, {"new@example.jp"}), "");
+    EXPECT_EQ(type(local), mode_t(S_IFLNK));
+    EXPECT_EQ(readBytes(kept), "new@example.jp\nold@example.jp\n");
+
+    // Too large, or refused by the system: left byte for byte, and the text says why.
+    ::unlink(local.constData());
+    const std::string large(maxRecentAddressBytes + 100, 'x');
+    writeBytes(path, large);
+    const std::string tooLarge = rememberRecentAddresses(file, {"new@example.jp"});
+    EXPECT_EQ(tooLarge.rfind("送信した宛先を覚えておけませんでした。一覧「" + file +
+                                 "」は大きすぎるため読み込みません",
+                             0),
+              0u)
+        << tooLarge;
+    EXPECT_NE(tooLarge.find("書き換えずに残してあります。"), std::string::npos) << tooLarge;
+    EXPECT_TRUE(readBytes(path) == large);
+
+    writeBytes(path, "secret@example.jp\n");
+    ASSERT_EQ(::chmod(local.constData(), 0), 0);
+    std::string refused;
+    withoutRootPowers([&] { refused = rememberRecentAddresses(file, {"new@example.jp"}); });
+    ::chmod(local.constData(), 0600);
+    EXPECT_NE(refused.find("を読み込めませんでした（読み込む権限がありません）。"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(readBytes(path), "secret@example.jp\n");
+    EXPECT_EQ(filesIn(data.path()), QStringList{QStringLiteral("addresses.txt")});
 }
 
 } // namespace
