@@ -32,9 +32,10 @@ std::pair<qsizetype, qsizetype> recipientAround(const QString& text, qsizetype c
 
 } // namespace
 
-RecipientCompleter::RecipientCompleter(QLineEdit* box, QString addressFile)
-    : QObject(box), box_(box), file_(std::move(addressFile)), model_(new QStringListModel(this)),
-      completer_(new QCompleter(model_, this)) {
+RecipientCompleter::RecipientCompleter(QLineEdit* box, QString addressFile,
+                                       std::function<void(const QString&)> report)
+    : QObject(box), box_(box), file_(std::move(addressFile)), report_(std::move(report)),
+      model_(new QStringListModel(this)), completer_(new QCompleter(model_, this)) {
     completer_->setWidget(box_);
     completer_->setCompletionMode(QCompleter::PopupCompletion);
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
@@ -60,11 +61,17 @@ qsizetype RecipientCompleter::recipientStart() const {
 void RecipientCompleter::textEdited() {
     if (!loaded_) {
         QStringList entries;
-        for (const std::string& entry :
-             smtp::readRecentAddresses(QFile::encodeName(file_).toStdString()))
+        const smtp::RecentAddressList list =
+            smtp::loadRecentAddresses(QFile::encodeName(file_).toStdString());
+        for (const std::string& entry : list.entries)
             entries.append(QString::fromUtf8(entry.data(), qsizetype(entry.size())));
         model_->setStringList(entries);
         loaded_ = true;
+        // Said once in a run: the completion is a help, and typing goes on without it.
+        if (!list.problem.empty() && report_ && !reported_) {
+            reported_ = true;
+            report_(QString::fromStdString(list.problem));
+        }
     }
     const QString text = box_->text();
     const qsizetype cursor = box_->cursorPosition();

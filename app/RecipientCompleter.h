@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QCompleter;
 class QLineEdit;
@@ -19,8 +20,10 @@ namespace fumikura {
 // at, as if the list had not been there.
 class RecipientCompleter : public QObject {
 public:
-    // Works on `box`, and is deleted with it.
-    RecipientCompleter(QLineEdit* box, QString addressFile);
+    // Works on `box`, and is deleted with it. A file that cannot be read as the list (a named
+    // pipe, a device, a file far too large) offers nothing, and `report` is told why, once.
+    RecipientCompleter(QLineEdit* box, QString addressFile,
+                       std::function<void(const QString&)> report = {});
 
     // Reads the file again at the next keystroke (after a send has added to it).
     void refresh() { loaded_ = false; }
@@ -40,6 +43,8 @@ private:
 
     QLineEdit* box_;
     QString file_;
+    std::function<void(const QString&)> report_;
+    bool reported_ = false;
     QStringListModel* model_;
     QCompleter* completer_;
     bool loaded_ = false;

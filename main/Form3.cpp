@@ -16,12 +16,14 @@
 #include "RichTextBox.h"
 #include "SendTexts.h"
 #include "SendWatch.h"
+#include "SentCopy.h"
 #include "SettingsFile.h"
 #include "WindowSet.h"
 
 #include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,6 +141,11 @@ void Form3::Form_Load() {
         windows().reach<Form6>().setOfferedAddress(address);
     });
     restoreDraft();
+    // Copies of sends that a crash cut short are of no use to anyone.
+    resumeNext([&] {
+        smtp::removeSentLeftovers(
+            QFile::encodeName(sentFolder(windows().platform().dataFolder())).toStdString());
+    });
 }
 
 void Form3::Command1_Click() {
@@ -152,6 +159,20 @@ void Form3::Command1_Click() {
     resumeNext([&] { mail.body = RichTextBox1->text(); });
     // The file chosen in the attachment window, which the main window keeps once that closes.
     resumeNext([&] { mail.attachment = attachmentPath(); });
+
+    // A settings file that could not be read is named, rather than reported as an empty value.
+    if (mail.server.isEmpty() || mail.sender.isEmpty()) {
+        QString problem;
+        resumeNext([&] {
+            const Form6& settings = windows().reach<Form6>();
+            problem = mail.server.isEmpty() ? settings.currentServerProblem()
+                                            : settings.currentAddressProblem();
+        });
+        if (!problem.isEmpty()) {
+            windows().platform().showMessage(this, QStringLiteral("エラー\n") + problem);
+            return;
+        }
+    }
 
     // The window keeps a letter after the server took it: pressing 送信 again for the very same
     // letter is far more often a slip than a wish to send it twice, so it is asked, and Enter and
@@ -230,12 +251,18 @@ bool Form3::confirmCorrectedAddresses(Mail& mail) {
 }
 
 void Form3::setUpRecipientCompletion() {
-    recipientCompleter_ =
-        new RecipientCompleter(Text1, recentAddressFile(windows().platform().dataFolder()));
+    Platform& platform = windows().platform();
+    recipientCompleter_ = new RecipientCompleter(
+        Text1, recentAddressFile(platform.dataFolder()), [&platform](const QString& problem) {
+            resumeNext([&] {
+                platform.notify(QStringLiteral("送信したことのある宛先を出せません"), problem);
+            });
+        });
 }
 
 void Form3::Command3_Click() {
-    windows().end();
+    if (mayEnd())
+        windows().end();
 }
 
 void Form3::Command4_Click() {
@@ -251,7 +278,8 @@ void Form3::Command6_Click() {
 }
 
 void Form3::Command9_Click() {
-    windows().end();
+    if (mayEnd())
+        windows().end();
 }
 
 void Form3::Command2_Click() {
@@ -351,15 +379,16 @@ void Form3::keepDrafts() {
 void Form3::restoreDraft() {
     const DraftFile::Loaded loaded = drafts_->load();
     Platform& platform = windows().platform();
-    if (!loaded.keptAside.isEmpty())
-        resumeNext([&] {
-            platform.notify(QStringLiteral("下書きを読めませんでした"),
-                            QStringLiteral("読めない下書きは次の名前で残してあります：\n%1")
-                                .arg(QDir::toNativeSeparators(loaded.keptAside)));
-        });
+    // One notice: why the draft could not be read, and where what was there has been kept.
+    QStringList told;
     if (!loaded.error.isEmpty())
+        told.append(loaded.error);
+    if (!loaded.keptAside.isEmpty())
+        told.append(QStringLiteral("読めない下書きは次の名前で残してあります：\n%1")
+                        .arg(QDir::toNativeSeparators(loaded.keptAside)));
+    if (!told.isEmpty())
         resumeNext(
-            [&] { platform.notify(QStringLiteral("下書きを読めませんでした"), loaded.error); });
+            [&] { platform.notify(QStringLiteral("下書きを読めませんでした"), told.join(u'\n')); });
     if (!loaded.draft)
         return;
     Text1->setText(loaded.draft->recipient);
@@ -399,8 +428,23 @@ void Form3::closeEvent(QCloseEvent* event) {
         windows().answerBusyInput();
         return;
     }
+    if (!mayEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     windows().end();
+}
+
+bool Form3::mayEnd() {
+    // The letter is written now; when it cannot be, ending would lose it, and the user decides.
+    drafts_->saveNow();
+    if (!drafts_->unsaved())
+        return true;
+    return windows().platform().askQuestion(
+        this,
+        QStringLiteral("下書きを保存できません。終了すると書いた内容は失われます。終了しますか？"),
+        QStringLiteral("終了"), QStringLiteral("キャンセル"));
 }
 
 } // namespace fumikura

@@ -100,6 +100,10 @@ private:
     // Removes the attachment here and from the attachment window's path box.
     void removeAttachment();
 
+    // Whether the program may end now: the letter is written as a draft first, and when it
+    // cannot be, the user is asked whether to end and lose it.
+    bool mayEnd();
+
     // The unsent letter is kept as a draft (DraftKeeper.h) while it is written, and comes back at
     // the next start with a short notice.
     void keepDrafts();

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -201,14 +202,17 @@ TEST_F(DraftTest, aNamedPipeInTheDraftsPlaceNeitherBlocksTheStartNorStaysThere) 
         start();
     }
     EXPECT_EQ(form()->RichTextBox1->text(), QString());
-    ASSERT_EQ(platform_.notices.size(), 2);
-    const QString aside = platform_.notices[0].text.section(u'\n', 1);
-    EXPECT_TRUE(aside.startsWith(file().path() + QStringLiteral(".broken-")))
-        << aside.toStdString();
-    EXPECT_EQ(platform_.notices[1].text,
+    // One notice: why, and where what was there is kept.
+    ASSERT_EQ(platform_.notices.size(), 1);
+    const QStringList told = platform_.notices[0].text.split(u'\n');
+    ASSERT_EQ(told.size(), 3) << platform_.notices[0].text.toStdString();
+    EXPECT_EQ(told[0],
               QStringLiteral("下書きのファイル「%1」は名前付きパイプ（FIFO）で、通常のファイルでは"
                              "ないため読み込みません。")
                   .arg(file().path()));
+    EXPECT_EQ(told[1], QStringLiteral("読めない下書きは次の名前で残してあります："));
+    EXPECT_TRUE(told[2].startsWith(file().path() + QStringLiteral(".broken-")))
+        << told[2].toStdString();
     typeLetter();
     EXPECT_TRUE(waitForDisk(typedLetter()));
 }
@@ -249,6 +253,45 @@ TEST_F(DraftTest, aDraftsFolderThatCannotBeReadIsNamedAtTheStartAndNeverWrittenI
     form()->RichTextBox1->clear();
     keeper->saveNow();
     EXPECT_FALSE(keeper->unsaved());
+}
+
+// Ending with a letter that cannot be kept is asked first, whichever way the user ends.
+TEST_F(DraftTest, endingWithALetterThatCannotBeKeptAsksFirst) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file().folder()).path()));
+    QFile blocker(file().folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    typeLetter();
+    const QString question =
+        QStringLiteral("下書きを保存できません。終了すると書いた内容は失われます。終了しますか？");
+    const std::function<void()> ends[] = {
+        [&] { QTest::mouseClick(form()->Command9, Qt::LeftButton); },
+        [&] { QTest::mouseClick(form()->Command3, Qt::LeftButton); },
+        [&] { form()->close(); },
+    };
+    for (const auto& end : ends) {
+        platform_.questions.clear();
+        platform_.questionAnswers = {false};
+        end();
+        ASSERT_EQ(platform_.questions.size(), 1);
+        EXPECT_EQ(platform_.questions[0].text, question);
+        EXPECT_EQ(platform_.questions[0].accept, QStringLiteral("終了"));
+        EXPECT_EQ(platform_.questions[0].reject, QStringLiteral("キャンセル"));
+        EXPECT_FALSE(windows_->ended());
+        EXPECT_TRUE(form()->isVisible());
+    }
+    platform_.questionAnswers = {true};
+    QTest::mouseClick(form()->Command9, Qt::LeftButton);
+    EXPECT_TRUE(windows_->ended());
+
+    // A letter that is kept ends without a question.
+    ASSERT_TRUE(QFile::remove(file().folder()));
+    start();
+    typeLetter();
+    platform_.questions.clear();
+    QTest::mouseClick(form()->Command9, Qt::LeftButton);
+    EXPECT_TRUE(platform_.questions.isEmpty());
+    EXPECT_TRUE(windows_->ended());
 }
 
 TEST_F(DraftTest, theLetterIsUnsavedFromAFailedWriteUntilAWriteSucceeds) {

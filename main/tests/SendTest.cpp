@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace fumikura;
 using fumikura::testing::TestPlatform;
@@ -211,6 +213,27 @@ TEST_F(SendTest, addressesTypedInFullWidthOrWithStraySpacesAreOfferedCorrectedFi
     form_->Text1->setText(QStringLiteral("hanako@example.jp\u3000"));
     send();
     EXPECT_TRUE(platform_.questions.isEmpty());
+}
+
+// A settings file that could not be read at the start is named at the send, with why, instead of
+// being taken for an empty setting; nothing is sent.
+TEST(SendWithBrokenSettings, namesTheFileThatCouldNotBeRead) {
+    TestPlatform platform;
+    platform.writeFile(paths::kAddressFile.toString(), "taro@example.jp\r\n");
+    const QString server = platform.drivePaths().localPath(paths::kServerFileWritten);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(server).constData(), 0600), 0);
+    WindowSet windows(platform);
+    windows.start();
+    Form3& form = *windows.find<Form3>();
+    form.Text1->setText(QStringLiteral("hanako@example.jp"));
+    form.Text5->setText(QStringLiteral("件名"));
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    EXPECT_TRUE(platform.sentMails().isEmpty());
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_TRUE(platform.messages[0].startsWith(QStringLiteral("エラー\n")));
+    EXPECT_TRUE(platform.messages[0].contains(server)) << platform.messages[0].toStdString();
+    EXPECT_TRUE(platform.messages[0].contains(QStringLiteral("名前付きパイプ")))
+        << platform.messages[0].toStdString();
 }
 
 TEST_F(SendTest, failureIsShownOnTheLineBelowTheWordErrorAndTheFieldsStay) {
