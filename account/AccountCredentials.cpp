@@ -120,7 +120,9 @@ MailSender::Result sendWithSmtpComponent(const Mail& mail, Platform& platform,
         .attachmentPath = mail.attachment.toStdString(),
     };
     const smtp::SendResult result = smtp::sendAndKeep(message, transport);
-    return {fromUtf8(result.error), fromUtf8(result.warning)};
+    return {.error = fromUtf8(result.error),
+            .cancelled = result.cancelled,
+            .notKept = fromUtf8(result.warning)};
 }
 
 } // namespace fumikura

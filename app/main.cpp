@@ -1,6 +1,6 @@
+#include "DesktopPlatform.h"
 #include "EndSignals.h"
 #include "Look.h"
-#include "Platform.h"
 #include "WindowSet.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "Caption.h"
 #include "CommonDialog.h"
-#include "Form3.h"
+#include "Composer.h"
 #include "Form9.h"
 #include "ImageControl.h"
 #include "Look.h"
@@ -62,13 +62,13 @@ Form4::Form4(WindowSet& windows) : Window(windows, {6120, 4500}, QPoint(4725, 34
 }
 
 void Form4::Form_Load() {
-    const QString path = windows().reach<Form3>().attachmentPath();
+    const QString path = windows().composer().attachmentPath();
     CommonDialog1->setFileName(path);
     Text1->setText(path);
 }
 
 void Form4::Text1_Change() {
-    Form3& main = windows().reach<Form3>();
+    Composer& main = windows().composer();
     if (main.attachmentPath() != Text1->text())
         main.setAttachmentPath(Text1->text());
 }
@@ -81,7 +81,7 @@ void Form4::Command1_Click() {
     Text1->setText(CommonDialog1->fileName());
     // A file picked again is taken as it is now, even when its path has not changed.
     if (picked)
-        windows().reach<Form3>().setAttachmentPath(CommonDialog1->fileName());
+        windows().composer().setAttachmentPath(CommonDialog1->fileName());
 }
 
 void Form4::Command2_Click() {

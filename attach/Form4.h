@@ -13,7 +13,7 @@ class CommonDialog;
 class PictureButton;
 
 // The attachment window. Its path box Text1 holds the full path of the file to send, typed or
-// picked with the browse; the main window keeps it (Form3::attachmentPath()), so that it stays
+// picked with the browse; the main window keeps it (Composer::attachmentPath()), so that it stays
 // chosen when this window closes, and the send reads it from there. Both stay in step: what is
 // typed or picked here shows in the main window, and a new window starts with the main window's
 // file. The viewer button shows the picture Text1 names in the preview window Form9.

@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "PictureStructure.h"
+#include "RegularFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,11 +97,11 @@ bool tooLarge(qint64 width, qint64 height) {
 }
 
 [[noreturn]] void failFileTooLarge(const QString& path, qint64 bytes) {
-    fail(QStringLiteral("「%1」はファイルが大きすぎるため（%2 MB）、表示できません。"
-                        "表示できるのは %3 MB までのファイルです。")
-             .arg(path)
-             .arg((bytes + 1024 * 1024 - 1) / (1024 * 1024))
-             .arg(kMaxFileBytes / (1024 * 1024)));
+    fail(QStringLiteral("「%1」はファイルが大きすぎるため（%2）、表示できません。"
+                        "表示できるのは %3 までのファイルです。")
+             .arg(path, QString::fromStdString(sizeText(std::uint64_t(bytes), SizeRounding::up)),
+                  QString::fromStdString(
+                      sizeText(std::uint64_t(kMaxFileBytes), SizeRounding::down))));
 }
 
 // The file's bytes, after the checks that need no reading: that the path names a regular file of

@@ -17,6 +17,7 @@
 #include "Form3.h"
 #include "Form7.h"
 #include "PictureButton.h"
+#include "Processes.h"
 #include "TestPlatform.h"
 #include "WindowSet.h"
 
@@ -33,34 +34,12 @@
 
 using namespace fumikura;
 using fumikura::testing::DictionaryServer;
+using fumikura::testing::processFamily;
+using fumikura::testing::residentKib;
 using fumikura::testing::TestCertificates;
 using fumikura::testing::TestPlatform;
 
 namespace {
-
-long residentKib(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-QList<qint64> family(qint64 pid) {
-    QList<qint64> found{pid};
-    for (qsizetype i = 0; i < found.size(); ++i)
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == found[i])
-                found.append(entry.toLongLong());
-        }
-    return found;
-}
 
 // Clicks 辞書 for `word` and returns the milliseconds until its page was painted.
 double lookUp(WindowSet& windows, DictionaryServer& server, const QString& word) {
@@ -129,7 +108,7 @@ int main(int argc, char* argv[]) {
     qint64 program = 0;
     if (ownProgram)
         program = windows.find<Form7>()->process()->processId();
-    for (qint64 pid : family(ownProgram ? program : QCoreApplication::applicationPid()))
+    for (qint64 pid : processFamily(ownProgram ? program : QCoreApplication::applicationPid()))
         total += residentKib(pid);
 
     windows.close<Form7>();

@@ -12,7 +12,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for _ in $(seq "$runs"); do
     for mode in inprocess program; do
-        "$root/langtools/tests/on-display.sh" "$build/bench/dictionary_lookup" "$mode" \
+        "$root/dictionary/tests/on-display.sh" "$build/bench/dictionary_lookup" "$mode" \
             "$build/fumikura-dictionary" 2>/dev/null | tail -n 1 >>"$out"
     done
 done

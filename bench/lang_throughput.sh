@@ -12,7 +12,7 @@ dictionary=/var/lib/mecab/dic/ipadic-utf8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-grep -v '^#' "$here/../langtools/eval/readings.tsv" | cut -f1 >"$work/lines"
+grep -v '^#' "$here/../reading/eval/readings.tsv" | cut -f1 >"$work/lines"
 while [ "$(stat -c %s "$work/text" 2>/dev/null || echo 0)" -lt 1048576 ]; do
     cat "$work/lines" >>"$work/text"
 done
@@ -34,7 +34,7 @@ median() {
 
 mecab_full=$(median mecab -r /dev/null -d "$dictionary")
 mecab_yomi=$(median mecab -r /dev/null -d "$dictionary" -O yomi)
-ours=$(median "$build/langtools/fumikura-reading")
+ours=$(median "$build/reading/fumikura-reading")
 echo "MeCab, default output:  ${mecab_full} ms"
 echo "MeCab, -O yomi:         ${mecab_yomi} ms"
 echo "fumikura-reading:       ${ours} ms"

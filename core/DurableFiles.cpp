@@ -1,7 +1,9 @@
 #include "DurableFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,82 @@ std::string reasonText(int error, FileAccess access) {
     default:
         return "（エラー番号 " + std::to_string(error) + "）";
     }
+}
+
+namespace {
+
+// Makes `folder`/`prefix`XXXXXX with six random characters in place of the X's, mode 0600, open
+// for writing. Returns the descriptor, or -1 with errno set.
+int createTemporary(const std::string& folder, std::string_view prefix, std::string& path) {
+    path = folder + "/" + std::string(prefix) + "XXXXXX";
+    return ::mkostemp(path.data(), O_CLOEXEC);
+}
+
+// Writes all of `bytes` to `fd` and syncs them to the disk. Returns 0 or an errno value.
+int writeAndSync(int fd, std::string_view bytes) {
+    int error = writeAll(fd, bytes.data(), bytes.size());
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    return error;
+}
+
+} // namespace
+
+int writeNewFile(const std::string& folder, std::string_view prefix, std::string_view bytes,
+                 std::optional<mode_t> mode, std::string& path, int& fd, bool& created) {
+    std::string name;
+    fd = createTemporary(folder, prefix, name);
+    created = fd >= 0;
+    if (fd < 0)
+        return errno;
+    int error = mode && ::fchmod(fd, *mode) != 0 ? errno : 0;
+    if (error == 0)
+        error = writeAndSync(fd, bytes);
+    if (error != 0) {
+        ::unlink(name.c_str());
+        ::close(fd);
+        fd = -1;
+        return error;
+    }
+    path = std::move(name);
+    return 0;
+}
+
+int replaceWholeFile(const std::string& target, std::string_view bytes,
+                     std::string_view temporaryPrefix, WriteStep& failed) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string temporary;
+    const int fd = createTemporary(folder, temporaryPrefix, temporary);
+    if (fd < 0) {
+        failed = WriteStep::create;
+        return errno;
+    }
+    ::flock(fd, LOCK_EX);
+    int error = writeAndSync(fd, bytes);
+    // Renamed before it is closed, so that the lock holds until the file is in its place.
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        failed = WriteStep::write;
+        return error;
+    }
+    // After fsync() a failing close() tells of nothing lost; the file is in place either way.
+    ::close(fd);
+    if (const int synced = syncFolder(folder)) {
+        failed = WriteStep::flushFolder;
+        return synced;
+    }
+    return 0;
+}
+
+std::string reasonSentence(int error, FileAccess access) {
+    // Without the full-width parentheses around it (three bytes each in UTF-8).
+    const std::string text = reasonText(error, access);
+    return text.substr(3, text.size() - 6) + "。";
 }
 
 int syncFolder(const std::string& path) {

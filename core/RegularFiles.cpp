@@ -43,8 +43,9 @@ ReadRefusal tooLarge(const std::string& path, std::uint64_t size, std::uint64_t 
     refusal.problem = ReadProblem::tooLarge;
     refusal.size = size;
     refusal.limit = cap;
-    refusal.reason = named(path) + "は大きすぎるため読み込みません（" + sizeText(size) +
-                     "あります。読み込むのは" + sizeText(cap) + "までです）。";
+    refusal.reason = named(path) + "は大きすぎるため読み込みません（" +
+                     sizeText(size, SizeRounding::up) + "あります。読み込むのは" +
+                     sizeText(cap, SizeRounding::down) + "までです）。";
     return refusal;
 }
 
@@ -106,22 +107,42 @@ std::string kindText(FileKind kind) {
     return "特殊なファイル";
 }
 
-std::string sizeText(std::uint64_t bytes) {
+namespace {
+
+// `numerator` / `denominator` rounded as `rounding` says.
+std::uint64_t divided(std::uint64_t numerator, std::uint64_t denominator, SizeRounding rounding) {
+    const std::uint64_t whole = numerator / denominator;
+    const std::uint64_t rest = numerator % denominator;
+    switch (rounding) {
+    case SizeRounding::up:
+        return whole + (rest != 0 ? 1 : 0);
+    case SizeRounding::down:
+        return whole;
+    case SizeRounding::nearest:
+        break;
+    }
+    return whole + (rest >= denominator - rest ? 1 : 0);
+}
+
+} // namespace
+
+std::string sizeText(std::uint64_t bytes, SizeRounding rounding) {
     if (bytes < 1024)
         return std::to_string(bytes) + " バイト";
     const char* const units[] = {"KB", "MB", "GB", "TB"};
-    double value = static_cast<double>(bytes) / 1024;
-    std::size_t unit = 0;
-    for (; value >= 1024 && unit + 1 < std::size(units); ++unit)
-        value /= 1024;
-    // One decimal, but none for a whole number ("8 MB", not "8.0 MB").
-    char text[32];
-    const double tenths = static_cast<double>(static_cast<std::uint64_t>(value * 10 + 0.5));
-    if (static_cast<std::uint64_t>(tenths) % 10 == 0)
-        std::snprintf(text, sizeof text, "%.0f %s", tenths / 10, units[unit]);
-    else
-        std::snprintf(text, sizeof text, "%.1f %s", tenths / 10, units[unit]);
-    return text;
+    std::uint64_t scale = 1024;
+    for (std::size_t unit = 0;; ++unit, scale *= 1024) {
+        const bool last = unit + 1 == std::size(units);
+        // Tenths of the unit, without overflow: the whole units and the tenths of the rest.
+        const std::uint64_t whole = bytes / scale;
+        const std::uint64_t tenths = whole * 10 + divided((bytes % scale) * 10, scale, rounding);
+        if (tenths < 1000)
+            return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " +
+                   units[unit];
+        const std::uint64_t shown = divided(bytes, scale, rounding);
+        if (shown < 1024 || last)
+            return std::to_string(shown) + " " + units[unit];
+    }
 }
 
 int openRegularFile(const std::string& path, struct stat& status, ReadRefusal& refusal) {

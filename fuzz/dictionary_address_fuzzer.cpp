@@ -1,5 +1,6 @@
-// Fuzzes the dictionary address builder (langtools/DictionaryAddress.h). The input is the word,
-// read once as UTF-8 (as typed) and once as UTF-16 units (any text, lone surrogates included).
+// Fuzzes the dictionary address builder (dictionary/include/DictionaryAddress.h). The input is the
+// word, read once as UTF-8 (as typed) and once as UTF-16 units (any text, lone surrogates
+// included).
 //
 // Checked, for any word and every service's template:
 // - The address is the template's text before the word's slot, the word, and the template's text

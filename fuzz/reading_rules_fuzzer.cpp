@@ -1,4 +1,4 @@
-// Fuzzes the rule layer of the reading conversion (langtools/ReadingRules.h and the number rules
+// Fuzzes the rule layer of the reading conversion (reading/ReadingRules.h and the number rules
 // under it), without MeCab: the words a dictionary would find are made from the input.
 //
 // The input is a text in UTF-8, then optionally 0x1F and the words: four bytes each, for the gap

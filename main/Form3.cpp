@@ -13,11 +13,11 @@
 #include "Platform.h"
 #include "ReadingConverter.h"
 #include "RecipientCompleter.h"
+#include "RegularFiles.h"
 #include "RichTextBox.h"
 #include "SendTexts.h"
 #include "SendWatch.h"
 #include "SentCopy.h"
-#include "SettingsFile.h"
 #include "WindowSet.h"
 
 #include <QCloseEvent>
@@ -130,16 +130,9 @@ Form3::Form3(WindowSet& windows) : Window(windows, {10485, 10125}, QPoint(60, 34
 void Form3::Form_Load() {
     RichTextBox2->setFontSize(15);
 
-    // The documents-folder files fill the settings window's edit boxes in advance.
-    const DrivePaths drive = windows().platform().drivePaths();
-    resumeNext([&] {
-        const QString server = readSettingsValue(drive.localPath(paths::kDocumentsServerFile));
-        windows().reach<Form6>().setOfferedServer(server);
-    });
-    resumeNext([&] {
-        const QString address = readSettingsValue(drive.localPath(paths::kDocumentsAddressFile));
-        windows().reach<Form6>().setOfferedAddress(address);
-    });
+    // The documents-folder files fill the settings window's edit boxes in advance: the settings
+    // window reads them as it loads.
+    resumeNext([&] { windows().reach<Form6>(); });
     restoreDraft();
     // Copies of sends that a crash cut short are of no use to anyone.
     resumeNext([&] {
@@ -204,7 +197,7 @@ void Form3::Command1_Click() {
     }
 
     // A send that takes a while shows how far it has got, and can be taken back.
-    std::optional<QString> result;
+    std::optional<SendReport> result;
     resumeNext([&] {
         SendWatch watch(windows(), this, mail.server);
         const SendControl control = watch.control();
@@ -214,20 +207,21 @@ void Form3::Command1_Click() {
     if (!result)
         return;
     // Neither a sent mail nor one the user took back needs a box to dismiss: a notice says so.
-    if (result->isEmpty() || *result == kCancelledResult) {
-        const Notice notice =
-            result->isEmpty() ? sentNotice(Text1->text(), mail.attachment) : cancelledNotice();
+    if (result->outcome != SendOutcome::failed) {
+        const bool sent = result->outcome == SendOutcome::sent;
+        const Notice notice = sent ? sentNotice(Text1->text(), mail.attachment) : cancelledNotice();
         resumeNext([&] { windows().platform().notify(notice.title, notice.text); });
         // The file went with this mail; it must not go with the next one to someone else.
-        if (result->isEmpty()) {
+        if (sent) {
             Command1->setProperty("sentLetter", letterKey());
             removeAttachment();
             recipientCompleter_->refresh(); // the send has added its recipients
             drafts_->sent();
         }
     } else {
-        resumeNext(
-            [&] { windows().platform().showMessage(this, QStringLiteral("エラー\n") + *result); });
+        resumeNext([&] {
+            windows().platform().showMessage(this, QStringLiteral("エラー\n") + result->text);
+        });
     }
 }
 
@@ -333,8 +327,9 @@ void Form3::setAttachmentPath(const QString& path) {
     Label3->setProperty("attachmentPath", choice.path);
     Label3->setProperty("attachmentSize", choice.size ? QVariant(*choice.size) : QVariant());
     Label3->setProperty("attachmentModified", choice.modified);
-    const QString label =
-        choice.label([](qint64 size) { return byteSizeText(static_cast<std::uint64_t>(size)); });
+    const QString label = choice.label([](qint64 size) {
+        return QString::fromStdString(sizeText(static_cast<std::uint64_t>(size)));
+    });
     Label3->setText(Label3->fontMetrics().elidedText(label, Qt::ElideMiddle,
                                                      Label3->contentsRect().width() - 8));
     Label3->setToolTip(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Composer.h"
 #include "Window.h"
 
 class QLabel;
@@ -21,7 +22,7 @@ class RichTextBox;
 // of the reading conversion and the dictionary look-up below. It lives for the whole run; its two
 // end buttons, and its frame's close box, end the program. The letter not yet sent is kept as a
 // draft while it is written and at the program's end, and comes back at the next start.
-class Form3 : public Window {
+class Form3 : public Window, public Composer {
     Q_OBJECT
 public:
     explicit Form3(WindowSet& windows);
@@ -41,15 +42,15 @@ public:
     // For the wizard: replaces the body with `body` (RichTextBox1) as one edit that Ctrl+Z takes
     // back, then sets the recipient box (Text1) to `recipient` and the subject box (Text5) to
     // `subject`; an empty recipient or subject leaves its box as it is.
-    void setLetter(const QString& body, const QString& recipient, const QString& subject);
+    void setLetter(const QString& body, const QString& recipient, const QString& subject) override;
 
     // For the attachment window and the send: the full path of the file that goes with the mail,
     // empty for none. It is kept in Label3, which shows its name and size.
-    QString attachmentPath() const;
+    QString attachmentPath() const override;
     // For the attachment window: makes `path` the file that goes with the mail, as the file stands
     // now (its size and time of last change are kept with it, for the send to compare); the empty
     // text removes the attachment. The attachment row shows only while there is a file.
-    void setAttachmentPath(const QString& path);
+    void setAttachmentPath(const QString& path) override;
 
     PictureButton* Command3;   // 終了 (×) — end the program, top right
     Caption* Label1;           // 宛先 — caption of Text1

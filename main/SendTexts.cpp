@@ -1,6 +1,7 @@
 #include "SendTexts.h"
 
 #include "Recipients.h"
+#include "RegularFiles.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -105,27 +106,8 @@ QString correctionQuestion(const std::optional<QString>& recipients,
 }
 
 Notice cancelledNotice() {
-    return {kCancelledResult,
+    return {kCancelledTitle,
             QStringLiteral("メールは送信していません。書いた内容はそのまま残っています。")};
-}
-
-QString byteSizeText(std::uint64_t bytes) {
-    if (bytes < 1024)
-        return QStringLiteral("%1 バイト").arg(bytes);
-    static const char* const units[] = {"KB", "MB", "GB", "TB"};
-    double value = static_cast<double>(bytes) / 1024;
-    int unit = 0;
-    while (value >= 1024 && unit < 3) {
-        value /= 1024;
-        ++unit;
-    }
-    if (value < 99.95)
-        return QString::number(value, 'f', 1) + u' ' + QLatin1String(units[unit]);
-    // Rounded to a whole number; 1024 of a unit is one of the next.
-    const double whole = std::round(value);
-    if (whole >= 1024 && unit < 3)
-        return QStringLiteral("1.0 ") + QLatin1String(units[unit + 1]);
-    return QString::number(whole, 'f', 0) + u' ' + QLatin1String(units[unit]);
 }
 
 QString serverShown(const QString& server) {
@@ -150,8 +132,8 @@ SendProgressView progressView(const std::optional<smtp::Progress>& progress, boo
             const std::uint64_t sent = progress->stage == Stage::Waiting
                                            ? progress->total
                                            : std::min(progress->sent, progress->total);
-            view.amount =
-                byteSizeText(sent) + QStringLiteral(" / ") + byteSizeText(progress->total);
+            view.amount = QString::fromStdString(sizeText(sent)) + QStringLiteral(" / ") +
+                          QString::fromStdString(sizeText(progress->total));
             view.percent = static_cast<int>(sent * 100 / progress->total);
         }
         if (progress->stage == Stage::Sending)

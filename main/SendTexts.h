@@ -8,8 +8,8 @@
 
 namespace fumikura {
 
-// What the sending component returns when the user took the mail back.
-inline const QString kCancelledResult = QStringLiteral("送信を取り消しました");
+// The title of the notice after the user took the mail back.
+inline const QString kCancelledTitle = QStringLiteral("送信を取り消しました");
 
 // The recipient argument of the send: the recipient box's text, a TAB and the fixed extra header
 // text. A TAB pasted into the box is white space between addresses there, as everywhere else in
@@ -44,10 +44,6 @@ QString correctionQuestion(const std::optional<QString>& recipients,
 
 // The notice of a send the user took back: nothing went, nothing was lost.
 Notice cancelledNotice();
-
-// A size in bytes as Japanese software writes it: "512 バイト", "3.5 KB", "350 KB", "1.2 MB",
-// "2.0 GB" (1 KB = 1024 bytes; rounded to one decimal below 100, to a whole number above).
-QString byteSizeText(std::uint64_t bytes);
 
 // What the progress window shows for the component's latest report (nothing before the first),
 // or, once the user has pressed キャンセル (`cancelling`), that the send is being taken back.

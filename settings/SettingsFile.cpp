@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,38 +23,21 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// Why a file operation failed, for the user: the usual causes in plain words, anything else with
-// the system's own text.
+// Why a file operation failed, for the user: a missing permission or folder named, a busy file,
+// and otherwise the words every kept file uses (DurableFiles.h).
 QString reasonFor(int error, const QString& folder) {
     switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("ディスクの空き容量が足りません。");
-    case EROFS:
-        return QStringLiteral("保存先のドライブが読み取り専用になっています。");
     case EACCES:
     case EPERM:
-        return QStringLiteral("フォルダ「%1」に書き込む権限がありません。").arg(native(folder));
+        return QStringLiteral("フォルダー「%1」に書き込む権限がありません。").arg(native(folder));
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("フォルダ「%1」がありません。").arg(native(folder));
-    case EISDIR:
-        return QStringLiteral("同じ名前のフォルダがあります。");
-    case EIO:
-        return QStringLiteral("ディスクの読み書きでエラーが起きました。");
-    case EFBIG:
-        return QStringLiteral("ファイルの大きさが制限を超えています。");
-    case ENAMETOOLONG:
-        return QStringLiteral("ファイルの名前が長すぎます。");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("開いているファイルが多すぎます。");
+        return QStringLiteral("フォルダー「%1」がありません。").arg(native(folder));
     case EBUSY:
     case ETXTBSY:
         return QStringLiteral("ファイルが使用中です。");
     default:
-        return QStringLiteral("予期しないエラーが起きました（%1）。")
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
+        return QString::fromStdString(reasonSentence(error));
     }
 }
 
@@ -80,35 +64,31 @@ QString siblingName(const QString& path, QStringView purpose) {
 }
 
 // Creates a new file next to `target` holding exactly `bytes`, synced to the disk, with the
-// permissions of `modeOf` when that file exists. Returns its path; throws WriteError naming
-// `target`, and leaves nothing behind, when any step fails.
+// permissions of `modeOf` when that file exists (only the user's otherwise). Returns its path;
+// throws WriteError naming `target`, and leaves nothing behind, when any step fails.
 QString writeBeside(const QString& target, QByteArrayView bytes, const QString& modeOf,
                     QStringView purpose) {
-    QString path;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        path = siblingName(target, purpose);
-        fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 10))
-            throw errnoError(target, errno);
-    }
+    const QFileInfo info(target);
+    std::optional<mode_t> mode;
     struct stat old {};
-    int error = 0;
-    if (::stat(encoded(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode) &&
-        ::fchmod(fd, old.st_mode & 07777) != 0)
-        error = errno;
-    if (error == 0)
-        error = writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size()));
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
+    if (::stat(encoded(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 07777;
+    std::string path;
+    int fd = -1;
+    bool created = false;
+    const QByteArray prefix = encoded(QStringLiteral(".%1.%2-").arg(info.fileName(), purpose));
+    if (const int error =
+            writeNewFile(encoded(info.absolutePath()).toStdString(),
+                         std::string_view(prefix.constData(), prefix.size()),
+                         std::string_view(bytes.data(), bytes.size()), mode, path, fd, created))
+        throw errnoError(target, error);
     // close() reports what a file system only finds out at the end (NFS, a full disk).
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(encoded(path).constData());
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
         throw errnoError(target, error);
     }
-    return path;
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 // Keeps the file at `path` aside under a new name without moving it: a second name for the same
@@ -137,7 +117,7 @@ void checkWritable(const QString& path) {
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
         throw WriteError{
-            path, QStringLiteral("フォルダ「%1」がありません。").arg(native(folder.filePath()))};
+            path, QStringLiteral("フォルダー「%1」がありません。").arg(native(folder.filePath()))};
     if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
         throw WriteError{path, QStringLiteral("ファイルが読み取り専用になっています。")};
 }

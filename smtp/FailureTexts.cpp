@@ -1,6 +1,7 @@
 #include "FailureTexts.h"
 
 #include "MailSyntax.h"
+#include "RegularFiles.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -412,13 +413,10 @@ std::string refusedRecipientsText(const ServerAddress& server, const std::vector
 
 namespace {
 
-// `bytes` in MB (2^20 bytes, as file managers count them) with one decimal, rounded up or down.
+// A size beside a limit: the message's rounded up and the limit's down, so that a message just
+// over the limit never reads as equal to it.
 std::string megabytes(std::uint64_t bytes, bool roundUp) {
-    constexpr std::uint64_t mask = (std::uint64_t{1} << 20) - 1;
-    const std::uint64_t rest = (bytes & mask) * 10; // the tenths of the last MB, times 2^20
-    const std::uint64_t tenths =
-        (bytes >> 20) * 10 + (rest >> 20) + (roundUp && (rest & mask) != 0 ? 1 : 0);
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+    return sizeText(bytes, roundUp ? SizeRounding::up : SizeRounding::down);
 }
 
 } // namespace
@@ -597,10 +595,6 @@ std::string stillNeedsSignInText(const ServerAddress& server, bool signedIn,
 std::string noPasswordText(const ServerAddress& server) {
     return serverName(server) + "がログイン（パスワード）を求めましたが、この送信ではパスワードを"
                                 "使えません。メールは送信されていません。";
-}
-
-std::string cancelledText() {
-    return "送信を取り消しました";
 }
 
 std::string transferSetupText() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Conversation.h"
+#include "MessageSource.h" // cancelledText()
 #include "ServerAddress.h"
 
 #include <cstdint>
@@ -139,9 +140,6 @@ std::string stillNeedsSignInText(const ServerAddress& server, bool signedIn,
 
 // The server wants a password, and this send has no way to get one (no Credentials).
 std::string noPasswordText(const ServerAddress& server);
-
-// The user cancelled the question for the password, or the send: exactly "送信を取り消しました".
-std::string cancelledText();
 
 // libcurl could not be set up for the connection, or failed inside its transfer loop.
 std::string transferSetupText();

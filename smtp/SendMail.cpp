@@ -19,7 +19,9 @@ std::string sendMail(const Message& message, const Transport& transport) {
     return sendAndKeep(message, transport).error;
 }
 
-SendResult sendAndKeep(const Message& message, const Transport& transport) {
+namespace {
+
+SendResult sendAndKeepWithoutOutcome(const Message& message, const Transport& transport) {
     SendResult result;
     bool delivered = false;
     try {
@@ -93,6 +95,16 @@ SendResult sendAndKeep(const Message& message, const Transport& transport) {
         }
         return result;
     }
+}
+
+} // namespace
+
+SendResult sendAndKeep(const Message& message, const Transport& transport) {
+    SendResult result = sendAndKeepWithoutOutcome(message, transport);
+    // Every step that sees the user's cancel ends with the same text; it becomes the outcome here,
+    // once, so that the callers need not read the text.
+    result.cancelled = result.error == cancelledText();
+    return result;
 }
 
 } // namespace fumikura::smtp

@@ -1,7 +1,7 @@
 #include "Form2.h"
 
 #include "Caption.h"
-#include "Form3.h"
+#include "Composer.h"
 #include "Letter.h"
 #include "Look.h"
 #include "PhraseList.h"
@@ -148,9 +148,8 @@ void Form2::Command1_Click() {
         .honorific = Combo1->currentText(),
         .sender = Text4->text(),
     };
-    Form3& main = windows().reach<Form3>();
-    main.setLetter(composeLetter(pieces), Text5->text(), Text6->text());
-    windows().show<Form3>();
+    windows().composer().setLetter(composeLetter(pieces), Text5->text(), Text6->text());
+    windows().showComposer();
 }
 
 void Form2::Command2_Click() {

@@ -3,6 +3,7 @@
 
 #include "PasswordDialog.h"
 
+#include "DesktopPlatform.h"
 #include "QtPrinters.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The program's modules: what the program links itself, and a send whose module is missing.
 
+#include "DesktopPlatform.h"
 #include "Failure.h"
 #include "MailSender.h"
-#include "Platform.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -22,7 +22,9 @@ TEST(MailModule, aMissingModuleIsAJapaneseFailureOfTheSendNotACrash) {
                     .body = QStringLiteral("本文"),
                     .attachment = QString()};
     DesktopPlatform platform;
-    const QString text = platform.sendMail(mail, {});
+    const SendReport report = platform.sendMail(mail, {});
+    EXPECT_EQ(report.outcome, SendOutcome::failed);
+    const QString text = report.text;
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("メールを送信する部品（fumikura_mail.so）を読み込めませんでした。")))
         << text.toStdString();

@@ -1,8 +1,8 @@
 // The desktop's question box: the question with 送信 and キャンセル, where only a click or the
 // space bar on 送信 confirms, and Enter and Esc mean キャンセル wherever the focus is.
 
+#include "DesktopPlatform.h"
 #include "Look.h"
-#include "Platform.h"
 #include "QtPrinters.h"
 
 #include <QApplication>

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The program itself links no library of the sending (libcurl, GMime), of the keyring
-# (QtKeychain) or of the web engine: they come with the modules, loaded at the first send or
-# look-up, so that the start of the program does not map them.
+# The program itself links Qt Core, Gui and Widgets and ICU: no library of the sending (libcurl,
+# GMime), of the keyring (QtKeychain), of the web engine, of the desktop's notices (Qt D-Bus) or of
+# sockets (Qt Network). They come with the modules and the dictionary's program, loaded at the
+# first send, notice or look-up, so that the start of the program does not map them.
 # Usage: check-linked-libraries.sh <program> <module>...
 set -euo pipefail
 program=$1
 shift
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-if echo "$needed" | grep -E '^(libcurl|libgmime|libqt6keychain|libQt6WebEngine|libgnutls)'; then
+if echo "$needed" | grep -E '^(libcurl|libgmime|libqt6keychain|libQt6WebEngine|libgnutls|libQt6DBus|libQt6Network)'; then
     echo "$program links the libraries above; they belong in a module" >&2
     exit 1
 fi

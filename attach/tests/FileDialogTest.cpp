@@ -2,9 +2,9 @@
 // with the one filter entry shown as given and matching every file, files without a dot included.
 
 #include "CommonDialog.h"
+#include "DesktopPlatform.h"
 #include "Form4.h"
 #include "PictureFiles.h"
-#include "Platform.h"
 #include "QtPrinters.h"
 #include "TestPlatform.h"
 #include "WindowSet.h"

@@ -112,7 +112,7 @@ TEST_F(RegularFilesTest, aHugeFileIsRefusedByItsSizeAndOneThatGrowsIsNeverReadWh
     EXPECT_EQ(read.refusal.problem, ReadProblem::tooLarge);
     EXPECT_EQ(read.refusal.size, 200u << 20);
     EXPECT_NE(read.refusal.reason.find("200 MB"), std::string::npos) << read.refusal.reason;
-    EXPECT_NE(read.refusal.reason.find("8 MB"), std::string::npos) << read.refusal.reason;
+    EXPECT_NE(read.refusal.reason.find("8.0 MB"), std::string::npos) << read.refusal.reason;
 
     // A file whose size says less than it gives (the kernel's files say 0, as one that grows
     // after stat() would): the read stops one byte past the cap.
@@ -174,14 +174,39 @@ TEST_F(RegularFilesTest, theFirstLineIsReadUpToItsLimitWhateverTheFileSize) {
     }
 }
 
-TEST(SizeText, countsAsFileManagersDo) {
-    EXPECT_EQ(sizeText(0), "0 バイト");
-    EXPECT_EQ(sizeText(1023), "1023 バイト");
-    EXPECT_EQ(sizeText(1024), "1 KB");
-    EXPECT_EQ(sizeText(256 * 1024), "256 KB");
-    EXPECT_EQ(sizeText(1536 * 1024), "1.5 MB");
-    EXPECT_EQ(sizeText(8 << 20), "8 MB");
-    EXPECT_EQ(sizeText(5ULL << 30), "5 GB");
+TEST(SizeText, countsAsFileManagersDoWithOneDecimalBelowAHundred) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 バイト"},
+        {1023, "1023 バイト"},
+        {1024, "1.0 KB"},
+        {3584, "3.5 KB"},
+        {102399, "100 KB"},
+        {256 * 1024, "256 KB"},
+        {358400, "350 KB"},
+        {1048575, "1.0 MB"},
+        {1258291, "1.2 MB"},
+        {1536 * 1024, "1.5 MB"},
+        {3565158, "3.4 MB"},
+        {8 << 20, "8.0 MB"},
+        {157286400, "150 MB"},
+        {2147483648, "2.0 GB"},
+        {5ULL << 30, "5.0 GB"},
+        {5000ULL << 40, "5000 TB"},
+        {~std::uint64_t{0}, "16777216 TB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(sizeText(bytes), text) << bytes;
+}
+
+TEST(SizeText, roundsALimitDownAndWhatExceedsItUp) {
+    // One byte over 10 MB must not read as 10.0 MB beside a limit of 10.0 MB.
+    const std::uint64_t limit = 10 << 20;
+    EXPECT_EQ(sizeText(limit, SizeRounding::down), "10.0 MB");
+    EXPECT_EQ(sizeText(limit + 1, SizeRounding::up), "10.1 MB");
+    EXPECT_EQ(sizeText(limit + 1), "10.0 MB");
+    EXPECT_EQ(sizeText(limit - 1, SizeRounding::down), "9.9 MB");
+    EXPECT_EQ(sizeText((128 << 20) + 1, SizeRounding::up), "129 MB");
+    EXPECT_EQ(sizeText(1023 * 1024 + 1, SizeRounding::up), "1.0 MB");
 }
 
 } // namespace

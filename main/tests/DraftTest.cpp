@@ -190,8 +190,8 @@ TEST_F(DraftTest, aDraftThatCannotBeWrittenIsReportedOnceNotOnEveryKey) {
     ASSERT_EQ(noticeTitles(), QStringList{QStringLiteral("下書きを保存できません")});
     EXPECT_EQ(
         platform_.notices.first().text,
-        QStringLiteral("下書きのフォルダーを作れませんでした（フォルダーの場所に同じ名前のファイル"
-                       "があります）\n書いた内容はこのウィンドウに残っています。"));
+        QStringLiteral("下書きのフォルダーを作れませんでした（同じ名前のファイルがあります）\n"
+                       "書いた内容はこのウィンドウに残っています。"));
 }
 
 TEST_F(DraftTest, aNamedPipeInTheDraftsPlaceNeitherBlocksTheStartNorStaysThere) {

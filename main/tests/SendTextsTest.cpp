@@ -45,16 +45,6 @@ TEST(SentNotice, namesTheRecipientsAsSeparatedAndTheAttachedFile) {
     }
 }
 
-TEST(ByteSizeText, writesBytesThenKilobytesMegabytesAndGigabytes) {
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0 バイト"},     {1023, "1023 バイト"}, {1024, "1.0 KB"},       {3584, "3.5 KB"},
-        {102399, "100 KB"},  {358400, "350 KB"},    {1048575, "1.0 MB"},    {1258291, "1.2 MB"},
-        {3565158, "3.4 MB"}, {157286400, "150 MB"}, {2147483648, "2.0 GB"},
-    };
-    for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(byteSizeText(bytes), QString::fromUtf8(text)) << bytes;
-}
-
 TEST(ProgressView, showsTheStepTheAmountAndWhetherTheMailCanStillBeTakenBack) {
     using Stage = smtp::Progress::Stage;
     const std::uint64_t total = 3565158; // 3.4 MB

@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "$*" >&2; exit 1; }
 [ -x "$prefix/bin/fumikura" ] || fail "no bin/fumikura"
-for module in fumikura_webengine.so fumikura_mail.so; do
+for module in fumikura_webengine.so fumikura_mail.so fumikura_notices.so; do
     found=$(find "$prefix/lib" -name "$module" | head -n 1)
     [ -n "$found" ] || fail "no $module under lib/"
 done

@@ -27,6 +27,7 @@ done
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 modules=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/fumikura
 for path in ./usr/bin/fumikura "$modules/fumikura_webengine.so" "$modules/fumikura_mail.so" \
+            "$modules/fumikura_notices.so" \
             "$modules/fumikura-dictionary" ./usr/share/fumikura/fumikura-reading.dic \
             ./usr/share/applications/jp.fumikura.Fumikura.desktop \
             ./usr/share/metainfo/jp.fumikura.Fumikura.metainfo.xml \
@@ -62,7 +63,8 @@ for page in man/man1 man/ja/man1; do
     lexgrog "$file" | grep -q '"fumikura - ' || fail "the $page page has no NAME line for whatis"
 done
 for program in "$root/usr/bin/fumikura" "$root/$modules/fumikura_webengine.so" \
-               "$root/$modules/fumikura_mail.so" "$root/$modules/fumikura-dictionary"; do
+               "$root/$modules/fumikura_mail.so" "$root/$modules/fumikura_notices.so" \
+               "$root/$modules/fumikura-dictionary"; do
     if ldd "$program" | grep -q 'not found'; then
         ldd "$program" | grep 'not found' >&2
         fail "$program needs a library that is not found"

@@ -195,7 +195,7 @@ TEST_F(Form6Test, anAddressFileThatCannotBeReplacedLeavesBothFilesAsTheyWere) {
              QFile::setPermissions(addressFile, QFileDevice::ReadOwner);
          }},
         // The server file has taken its place when the address file is refused: it is put back.
-        {"同じ名前のフォルダがあります", [&] { QDir().mkpath(addressFile); }},
+        {"同じ名前のフォルダーがあります", [&] { QDir().mkpath(addressFile); }},
     };
     for (const auto& [reason, prepare] : failures) {
         platform_.errors.clear();
@@ -225,10 +225,10 @@ TEST_F(Form6Test, aFullOrReadOnlyDiskLeavesBothFilesByteForByteAndSaysNothingCha
         QString file, reason;
     } const cases[] = {
         {"full", [](SmallDisk& disk) { return disk.fill(); }, QStringLiteral("smpt.txt"),
-         QStringLiteral("ディスクの空き容量が足りません")},
+         QStringLiteral("ディスクの空きが足りません")},
         // Room for the new server file, none for the address file after it.
         {"room for one file", [](SmallDisk& disk) { return disk.fill(4096); },
-         QStringLiteral("Ma.txt"), QStringLiteral("ディスクの空き容量が足りません")},
+         QStringLiteral("Ma.txt"), QStringLiteral("ディスクの空きが足りません")},
         {"read-only", [](SmallDisk& disk) { return disk.makeReadOnly(); },
          QStringLiteral("smpt.txt"), QStringLiteral("読み取り専用")},
     };

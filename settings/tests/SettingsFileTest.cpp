@@ -264,7 +264,7 @@ TEST_F(WriteSettingsFileTest, aPairIsReplacedWholeOrNotAtAll) {
     } catch (const Failure& f) {
         EXPECT_TRUE(f.message().contains(QDir::toNativeSeparators(address)))
             << f.message().toStdString();
-        EXPECT_TRUE(f.message().contains(QStringLiteral("同じ名前のフォルダがあります")))
+        EXPECT_TRUE(f.message().contains(QStringLiteral("同じ名前のフォルダーがあります")))
             << f.message().toStdString();
         EXPECT_TRUE(f.message().endsWith(QStringLiteral("設定は何も変更されていません。")))
             << f.message().toStdString();
@@ -288,7 +288,7 @@ TEST_F(WriteSettingsFileTest, failuresNameTheFileAndLeaveItAsItWas) {
         QString file, reason;
     } const cases[] = {
         {readOnly, QStringLiteral("読み取り専用")},
-        {folderInItsPlace, QStringLiteral("フォルダがあります")},
+        {folderInItsPlace, QStringLiteral("フォルダーがあります")},
         {inMissingFolder, QStringLiteral("がありません")},
     };
     for (const Case& c : cases) {

@@ -193,8 +193,9 @@ TEST(Progress, aCancelWithTheLastBytesStillLeavesNothingAtTheServer) {
         if (progress.stage == Stage::Sending && progress.sent == progress.total)
             cancel = true;
     };
-    EXPECT_EQ(sendMail(messageWith(server, folder, 1024 * 1024), transport),
-              "送信を取り消しました");
+    const SendResult result = sendAndKeep(messageWith(server, folder, 1024 * 1024), transport);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.error, "送信を取り消しました");
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().stage, Stage::Sending);
     waitForClosedConnections(server, 1);

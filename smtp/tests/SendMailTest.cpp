@@ -672,9 +672,10 @@ TEST(SendMail, reportsARefusalForTheSizeAsAMessageTooLarge) {
             EXPECT_TRUE(
                 contains(error, ("が、メールが大きすぎるとして受け取りを断りました（サーバー"
                                  "の応答: " +
-                                 reply + "）。このメールは 0.1 MB あります")
+                                 reply + "）。このメールは ")
                                     .c_str()))
                 << error;
+            EXPECT_TRUE(contains(error, " バイト あります。")) << error;
             EXPECT_FALSE(contains(error, "差出人")) << error;
         } else {
             EXPECT_TRUE(

@@ -50,7 +50,7 @@ std::optional<QString> TestPlatform::openFileDialog(QWidget* parent, const QStri
     return fileDialogAnswers.takeFirst();
 }
 
-QString TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
+SendReport TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
     const auto cancelled = [&] { return control.cancel != nullptr && control.cancel->load(); };
     std::unique_lock lock(mutex_);
     sent_.append(mail);
@@ -77,7 +77,7 @@ QString TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
     --heldSends_;
     lastCancelFlag_ = cancelled();
     if (!waiting && cancelled())
-        return QStringLiteral("送信を取り消しました");
+        return {SendOutcome::cancelled, QStringLiteral("送信を取り消しました")};
     if (realSender) {
         lock.unlock();
         smtp::Transport transport;
@@ -95,12 +95,12 @@ QString TestPlatform::sendMail(const Mail& mail, const SendControl& control) {
                     .send(mail, *this, transport);
             if (!result.notKept.isEmpty() && control.notKept)
                 control.notKept(result.notKept);
-            return result.error;
+            return reportOf(result);
         } catch (const Failure& failure) {
-            return failure.message();
+            return SendReport::failure(failure.message());
         }
     }
-    return sendResult;
+    return {sendResult.isEmpty() ? SendOutcome::sent : SendOutcome::failed, sendResult};
 }
 
 void TestPlatform::reportProgress(const QList<smtp::Progress>& reports) {

@@ -35,7 +35,7 @@ public:
     // Honours `control` as the sending component does: a held send (holdSends()) tells the
     // progress that reportProgress() hands it, on the sending thread, and ends with exactly
     // "送信を取り消しました" when the cancel flag is set before it has told stage Waiting.
-    QString sendMail(const Mail& mail, const SendControl& control) override;
+    SendReport sendMail(const Mail& mail, const SendControl& control) override;
     // Records the question in `questions` and gives the first of `questionAnswers`; with no
     // answer left it throws, so that the handler that asked fails.
     bool askQuestion(QWidget* parent, const QString& text, const QString& accept,
