@@ -203,7 +203,11 @@ QImage HeifReader::decodeHandle(heif_image_handle* handle, HeifProblem* problem)
     const uint8_t* data = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(decoded, heif_channel_interleaved);
     const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-    if (!data || width <= 0 || height <= 0 || stride < width * 4) {
+    // The coded picture's own size must be the one its boxes declare, which the limits were
+    // judged on: a stream larger than its boxes would pass them.
+    if (!data || width <= 0 || height <= 0 || stride < width * 4 ||
+        width != heif_image_handle_get_width(handle) ||
+        height != heif_image_handle_get_height(handle)) {
         heif_image_release(decoded);
         *problem = HeifProblem::Damaged;
         return {};

@@ -9,6 +9,10 @@
 #include <mutex>
 #include <string>
 
+// Exiv2 0.27 hands its images and I/O objects over in std::auto_ptr, which its headers mark
+// deprecated: its own API, not a choice made here.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 namespace fumikura {
 namespace {
 

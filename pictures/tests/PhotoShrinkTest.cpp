@@ -339,6 +339,15 @@ QByteArray pngDeclaring(QByteArray png, quint32 width, quint32 height) {
     return png;
 }
 
+// `heic` with its picture's 'ispe' box declaring `width` × `height`, whatever its coded stream
+// holds.
+QByteArray heicDeclaring(QByteArray heic, quint32 width, quint32 height) {
+    const qsizetype ispe = heic.indexOf("ispe");
+    qToBigEndian(width, heic.data() + ispe + 8);
+    qToBigEndian(height, heic.data() + ispe + 12);
+    return heic;
+}
+
 QByteArray withLastScanRepeated(const QByteArray& jpeg, int times) {
     const qsizetype lastScan = jpeg.lastIndexOf("\xFF\xDA");
     const QByteArray scan = jpeg.sliced(lastScan, jpeg.size() - 2 - lastScan);
@@ -374,6 +383,9 @@ TEST(ShrinkHostile, undecodableFilesGoAsTheyAreWithANote) {
          PhotoProblem::Damaged},
         {"png cut in half", png.first(png.size() / 2), PhotoProblem::Damaged},
         {"heic cut in half", heic.first(heic.size() / 2), PhotoProblem::Damaged},
+        {"heic declaring 40000 x 30000", heicDeclaring(heic, 40000, 30000), PhotoProblem::TooLarge},
+        {"heic declaring less than its stream holds", heicDeclaring(heic, 64, 48),
+         PhotoProblem::Damaged},
         {"a gif", QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14), PhotoProblem::NotAPhoto},
     };
     for (const Case& c : cases) {
