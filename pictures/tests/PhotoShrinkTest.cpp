@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace fumikura;
 using namespace fumikura::testing;
@@ -320,6 +322,32 @@ TEST(ShrinkCancel, flagFromAnotherThreadStopsALargeDecode) {
     });
     EXPECT_EQ(s.result.outcome, ShrinkOutcome::Cancelled);
     EXPECT_TRUE(s.output.isEmpty());
+}
+
+// The windows shrink one photo at a time off the UI thread, while the preview may read another:
+// photos with Exif and XMP (Exiv2's XMP toolkit is shared by the process) shrunk on four threads
+// at once all come out right.
+TEST(ShrinkThreads, photosShrunkOnSeveralThreadsAtOnce) {
+    const QByteArray jpeg = withXmpLocation(
+        withExif(written(storedFor(quadrants(800, 600), 8), "jpeg"), cameraExif(8, true)));
+    const QByteArray heic = heicOf(quadrants(640, 480), tiffOf(cameraExif(1, true)));
+    std::vector<Shrunk> results(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = t; i < results.size(); i += 4)
+                results[i] = shrink(i % 2 ? heic : jpeg, withSide(400));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < results.size(); ++i) {
+        ASSERT_EQ(results[i].result.outcome, ShrinkOutcome::Written) << i;
+        const QImage picture = decoded(results[i].output);
+        EXPECT_EQ(picture.width(), 400) << i;
+        EXPECT_EQ(quadrantsSeen(picture), kUpright) << i;
+        EXPECT_EQ(gpsKeys(results[i].output), 0) << i;
+    }
 }
 
 namespace {
