@@ -189,7 +189,9 @@ QString noteFor(const ShrinkResult& r, bool locationWanted) {
                                "送ります。");
     else
         note += QStringLiteral("元のファイルのまま送ります。");
-    if (r.outcome == ShrinkOutcome::SendOriginal && !locationWanted)
+    // A file of another kind is no photo: whether it holds a position is not asked of it.
+    if (r.outcome == ShrinkOutcome::SendOriginal && !locationWanted &&
+        r.problem != PhotoProblem::NotAPhoto)
         note += locationText(r.locationSent);
     return note;
 }
