@@ -90,7 +90,7 @@ enum class ShrinkOutcome {
     // The file could not be read at all (gone, a folder, no permission, past the size limit):
     // nothing can be sent. `note` says why and what to do.
     Unreadable,
-    // Writing to the output failed; `note` says so. The output holds a part of the JPEG.
+    // Writing to the output failed; `note` says so. The output may hold some of the JPEG.
     OutputFailed,
     // Given up on request; nothing was written.
     Cancelled,
@@ -146,7 +146,8 @@ ShrinkResult shrinkPhotoData(QByteArrayView bytes, const QString& fileName,
                              const CancelCheck& cancelled = {});
 
 // The same for the file at `path`, read whole (only a regular file, at most
-// photoLimits::kMaxFileBytes) and never written; its name in the result is the path's last part.
+// photoLimits::kMaxFileBytes) and never written; the result names it by the file name the path
+// ends in.
 ShrinkResult shrinkPhoto(const QString& path, const ShrinkOptions& options, QIODevice& out,
                          const CancelCheck& cancelled = {});
 
