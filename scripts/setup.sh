@@ -18,6 +18,12 @@ packages=(
     fonts-reggae fonts-mplus fonts-ipafont-gothic qt6-translations-l10n fcitx5-frontend-qt6
     # run time: Qt's readers for the picture preview's WebP and TIFF (with its other image plugins)
     qt6-image-formats-plugins
+    # the pictures library: libjpeg-turbo for JPEG decoded at a reduced size and encoded, libheif
+    # (with its HEVC decoder and, for the tests' photos, its x265 encoder) for HEIC, Exiv2 for the
+    # Exif and XMP
+    libjpeg62-turbo-dev libheif-dev libexiv2-dev
+    # the photo benchmark: libvips' vipsthumbnail and the HEIC command-line tools beside it
+    libvips-tools libheif-examples
     # the language tools: Qt WebEngine for the dictionary window (loaded at the first look-up),
     # and MeCab as a library with its IPADIC dictionary in UTF-8 for the reading conversion
     qt6-webengine-dev libmecab-dev mecab-ipadic-utf8 mecab-ipadic mecab-utils
