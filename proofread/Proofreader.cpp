@@ -62,6 +62,8 @@ struct CompiledRule {
     const WordRule* rule;
     std::optional<TokenPattern> pattern; // none for a fixed text
     QString fixedText;
+    QString message;
+    QString replacement;
 };
 
 const std::vector<CompiledRule>& compiledRules() {
@@ -69,10 +71,12 @@ const std::vector<CompiledRule>& compiledRules() {
         std::vector<CompiledRule> out;
         for (const WordRule& rule : wordRules()) {
             const QString pattern = QString::fromUtf16(rule.pattern);
+            const QString message = QString::fromUtf16(rule.message);
+            const QString replacement = QString::fromUtf16(rule.replacement);
             if (pattern.startsWith(u'='))
-                out.push_back({&rule, std::nullopt, pattern.mid(1)});
+                out.push_back({&rule, std::nullopt, pattern.mid(1), message, replacement});
             else
-                out.push_back({&rule, TokenPattern(pattern), QString()});
+                out.push_back({&rule, TokenPattern(pattern), QString(), message, replacement});
         }
         return out;
     }();
@@ -287,8 +291,8 @@ void Proofreader::markWordRules(const QString& text, const std::vector<Token>& t
         if ((rule.kind == Kind::Condolence && !context.condolence) ||
             (rule.kind == Kind::Wedding && !context.wedding))
             continue;
-        const QString message = QString::fromUtf16(rule.message);
-        const QString replacement = QString::fromUtf16(rule.replacement);
+        const QString& message = compiled.message;
+        const QString& replacement = compiled.replacement;
         if (!compiled.pattern) {
             for (qsizetype at = text.indexOf(compiled.fixedText); at >= 0;
                  at = text.indexOf(compiled.fixedText, at + compiled.fixedText.size()))

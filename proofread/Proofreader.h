@@ -31,8 +31,9 @@ LetterContext readLetterContext(const QString& letter, QDate today);
 //   the opening word, a seasonal greeting after 前略 or 急啓;
 // - in a letter of condolence, its avoided words and its opening word and seasonal greeting; in a
 //   wedding congratulation, its avoided words.
-// Each proofreader has its own analyser: use one per thread (the dictionary is shared). A check
-// takes well under a millisecond for an ordinary paragraph.
+// Each proofreader has its own analyser: use one per thread (the dictionary is shared). A line of a
+// letter takes about 0.3 ms (bench/proofread_throughput.sh), so an editor that re-checks only the
+// paragraph being typed in stays within a frame; a whole long body belongs off the UI thread.
 class Proofreader {
 public:
     // Throws Failure when the dictionary cannot be loaded.

@@ -265,7 +265,7 @@ const WordRule kRules[] = {
     {Kind::Wedding, u"戻る@動詞", u"",
      u"「戻る"
      u"」" PARTING_WEDDING u"（実家に戻る＝出戻りを思わせます。）「遊びに来る」などと言い換えます"
-                           u"。"},
+     u"。"},
     {Kind::Wedding, u"戻す@動詞", u"", u"「戻す」" PARTING_WEDDING},
     {Kind::Wedding, u"帰る@動詞", u"失礼する",
      u"「帰る」" PARTING_WEDDING u"「失礼する」「おいとまする」と言います。"},

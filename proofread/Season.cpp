@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <array>
+#include <vector>
 
 namespace fumikura::proofread {
 
@@ -254,38 +255,53 @@ QString usualGreetingOf(int month) {
     return month >= 1 && month <= 12 ? QString::fromUtf16(kUsualGreeting[month - 1]) : QString();
 }
 
+namespace {
+
+// Every written form of every greeting, made once: the wizard's phrases with and without their
+// ending, the seasonal cards, and each season word with each greeting ending.
+struct GreetingForm {
+    QString text;
+    QList<int> months;
+    bool startsWord; // a season word: not inside a longer run of kanji (新初春)
+};
+
+const std::vector<GreetingForm>& greetingForms() {
+    static const std::vector<GreetingForm> forms = [] {
+        std::vector<GreetingForm> out;
+        for (const SeasonWord& w : kWizardGreetings) {
+            const QString phrase = QString::fromUtf16(w.text);
+            out.push_back({phrase, toList(w), false});
+            out.push_back({stemOf(phrase), toList(w), false});
+        }
+        for (const SeasonWord& w : kSeasonCards)
+            out.push_back({QString::fromUtf16(w.text), toList(w), false});
+        for (const SeasonWord& w : kSeasonWords)
+            for (const char16_t* ending : kGreetingEndings)
+                out.push_back(
+                    {QString::fromUtf16(w.text) + QString::fromUtf16(ending), toList(w), true});
+        return out;
+    }();
+    return forms;
+}
+
+} // namespace
+
 QList<GreetingSpan> findGreetings(const QString& text) {
     QList<GreetingSpan> found;
     qsizetype i = 0;
     while (i < text.size()) {
-        GreetingSpan best;
-        // The wizard's phrases first: the longest match at this place wins.
-        for (const SeasonWord& w : kWizardGreetings) {
-            const QString phrase = QString::fromUtf16(w.text);
-            for (const QString& form : {phrase, stemOf(phrase)})
-                if (const qsizetype n = matchingLength(text, i, form); n > best.length)
-                    best = {i, n, form, toList(w)};
-        }
-        for (const SeasonWord& w : kSeasonCards)
-            if (const qsizetype n = matchingLength(text, i, QString::fromUtf16(w.text));
-                n > best.length)
-                best = {i, n, text.mid(i, n), toList(w)};
-        for (const SeasonWord& w : kSeasonWords) {
-            const QString word = QString::fromUtf16(w.text);
-            if (!matchingLength(text, i, word))
+        const GreetingForm* best = nullptr;
+        for (const GreetingForm& form : greetingForms()) {
+            if (form.text.front() != text[i] || (best && form.text.size() <= best->text.size()))
                 continue;
-            // 「初春」 inside 「新初春」 or 「晩秋冷」 is no greeting: the word starts a word.
-            if (i > 0 && isKanji(text[i - 1]))
+            if (form.startsWord && i > 0 && isKanji(text[i - 1]))
                 continue;
-            for (const char16_t* ending : kGreetingEndings) {
-                const QString greeting = word + QString::fromUtf16(ending);
-                if (const qsizetype n = matchingLength(text, i, greeting); n > best.length)
-                    best = {i, n, greeting, toList(w)};
-            }
+            if (matchingLength(text, i, form.text))
+                best = &form;
         }
-        if (best.length > 0) {
-            found.append(best);
-            i += best.length;
+        if (best) {
+            found.append({i, best->text.size(), best->text, best->months});
+            i += best->text.size();
         } else {
             ++i;
         }

@@ -106,7 +106,8 @@ TEST(ChoicesTest, marksAWrongMonthAndAWrongPairWithoutChangingThePicks) {
         checkChoices({QStringLiteral("拝啓"), sakura, QStringLiteral("草々"), QDate(2025, 11, 10)});
     ASSERT_TRUE(wrong.greeting.has_value());
     EXPECT_EQ(wrong.greeting->kind, Kind::Season);
-    EXPECT_TRUE(wrong.greeting->message.contains(QStringLiteral("4月"))) << wrong.greeting->message.toStdString();
+    EXPECT_TRUE(wrong.greeting->message.contains(QStringLiteral("4月")))
+        << wrong.greeting->message.toStdString();
     EXPECT_EQ(wrong.greeting->suggestion, QStringLiteral("晩秋の候"));
     ASSERT_TRUE(wrong.closing.has_value());
     EXPECT_EQ(wrong.closing->kind, Kind::OpeningClosing);
