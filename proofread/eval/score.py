@@ -9,8 +9,8 @@ and for textlint:
   - false alarms per 100 clean lines: every mark on a clean line is one;
   - stray marks on fault lines: marks that overlap no expected text (of any kind), for reading only.
 
-Usage: score.py [--proofread PATH] [--no-textlint] [--show-misses] [PART ...]
-PART is "tuning" or "heldout" (both by default).
+Usage: score.py [--proofread PATH] [--no-textlint] [--show-misses] [SET ...]
+SET is "tuning" or "heldout" (both by default).
 """
 
 import argparse
