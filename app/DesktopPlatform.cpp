@@ -3,11 +3,9 @@
 #include "Failure.h"
 #include "Look.h"
 #include "MailSender.h"
-#include "MecabReading.h"
 #include "Modules.h"
 #include "Notices.h"
-#include "PasswordDialog.h"
-#include "SendProgressDialog.h"
+#include "ReadingConverter.h"
 #include "WebEngineLoader.h"
 
 #include <QFile>
@@ -16,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <stdexcept>
 
 namespace fumikura {
 namespace {
@@ -44,7 +43,7 @@ QString DesktopPlatform::dataFolder() const {
            QStringLiteral("/fumikura");
 }
 
-DesktopPlatform::DesktopPlatform() = default;
+DesktopPlatform::DesktopPlatform(DesktopServices services) : services_(std::move(services)) {}
 DesktopPlatform::~DesktopPlatform() = default;
 
 DrivePaths DesktopPlatform::drivePaths() const {
@@ -96,7 +95,9 @@ std::optional<QString> DesktopPlatform::openFileDialog(QWidget* parent, const QS
 }
 
 std::unique_ptr<ReadingConverter> DesktopPlatform::createReadingConverter() {
-    return std::make_unique<MecabReadingConverter>();
+    if (!services_.reading)
+        return nullptr;
+    return services_.reading();
 }
 
 QString DesktopPlatform::dictionaryProgram() {
@@ -134,19 +135,16 @@ SendReport DesktopPlatform::sendMail(const Mail& mail, const SendControl& contro
 std::unique_ptr<ProgressWindow> DesktopPlatform::showSendProgress(QWidget* parent,
                                                                   const SendProgressView& view,
                                                                   std::function<void()> cancel) {
-    return std::make_unique<SendProgressDialog>(parent, view, std::move(cancel));
+    if (!services_.sendProgress)
+        throw std::logic_error("this program's platform has no progress window for a send");
+    return services_.sendProgress(parent, view, std::move(cancel));
 }
 
 std::optional<PasswordAnswer> DesktopPlatform::askPassword(QWidget* parent,
                                                            const PasswordQuestion& question) {
-    // The send shows a busy cursor meanwhile; typing a password wants the ordinary one.
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    PasswordDialog dialog(question, parent);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    QGuiApplication::restoreOverrideCursor();
-    if (!accepted)
-        return std::nullopt;
-    return dialog.takeAnswer();
+    if (!services_.password)
+        throw std::logic_error("this program's platform has no password dialog");
+    return services_.password(parent, question);
 }
 
 void DesktopPlatform::notify(const QString& title, const QString& text) {

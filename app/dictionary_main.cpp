@@ -8,6 +8,7 @@
 #include "Form7.h"
 #include "Look.h"
 #include "WindowSet.h"
+#include "WindowSetVerbs.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -21,13 +22,20 @@
 
 namespace {
 
-// The desktop's platform, with the browser in this process.
+// The desktop's platform, with the browser in this process. The program neither reads nor sends:
+// it has none of the main program's services, and links none of its windows.
 class HostPlatform : public fumikura::DesktopPlatform {
 public:
+    HostPlatform() : DesktopPlatform({}) {}
     QString dictionaryProgram() override { return {}; }
 };
 
 } // namespace
+
+namespace fumikura {
+// The one window of this program's window set.
+FUMIKURA_WINDOW_VERBS(Form7)
+} // namespace fumikura
 
 int main(int argc, char* argv[]) {
     using namespace fumikura;

@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("jp.fumikura.Fumikura"));
     fumikura::installLook(app);
 
-    fumikura::DesktopPlatform platform;
+    fumikura::DesktopPlatform platform(fumikura::mainProgramServices());
     fumikura::WindowSet windows(platform);
     // SIGTERM, SIGINT and SIGHUP end the program as its end buttons do.
     const fumikura::EndSignals endSignals([&windows] { windows.end(); });

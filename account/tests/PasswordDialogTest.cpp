@@ -90,7 +90,7 @@ void whenTheDialogIsUp(const std::function<void(PasswordDialog&)>& answer) {
 }
 
 TEST(PasswordDialog, theDesktopPlatformGivesTheAnswerOrNothingWhenCancelled) {
-    DesktopPlatform platform;
+    DesktopPlatform platform(mainProgramServices());
     // The send shows the busy cursor; the dialog wants the ordinary one while it is up.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     Qt::CursorShape cursorInDialog = Qt::WaitCursor;

@@ -21,7 +21,7 @@ TEST(MailModule, aMissingModuleIsAJapaneseFailureOfTheSendNotACrash) {
                     .subject = QStringLiteral("件名"),
                     .body = QStringLiteral("本文"),
                     .attachment = QString()};
-    DesktopPlatform platform;
+    DesktopPlatform platform(mainProgramServices());
     const SendReport report = platform.sendMail(mail, {});
     EXPECT_EQ(report.outcome, SendOutcome::failed);
     const QString text = report.text;

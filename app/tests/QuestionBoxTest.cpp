@@ -64,7 +64,7 @@ TEST(QuestionBox, onlyAPressOnAcceptConfirmsEnterAndEscapeMeanReject) {
     QWidget main;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    DesktopPlatform platform;
+    DesktopPlatform platform(mainProgramServices());
     for (const auto& c : cases) {
         bool seen = false;
         QTimer poll;

@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    DesktopPlatform desktop_;
+    DesktopPlatform desktop_{mainProgramServices()};
 };
 
 class FileDialogTest : public ::testing::Test {

@@ -22,7 +22,7 @@ TEST(SendProgressDialog, showsTheViewAndCancelsOnlyWhileTheViewAllowsIt) {
     QWidget main;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    DesktopPlatform platform;
+    DesktopPlatform platform(mainProgramServices());
     int cancels = 0;
     std::unique_ptr<ProgressWindow> window =
         platform.showSendProgress(&main,
