@@ -1,43 +1,14 @@
 #include "Analyzer.h"
 
 #include "Failure.h"
+#include "MecabModel.h"
 
-#include <QMap>
 #include <mecab.h>
-#include <mutex>
 #include <string_view>
 
 namespace fumikura::proofread {
 
 namespace {
-
-// The loaded dictionaries, one per folder and user dictionary, kept for the life of the process:
-// MeCab's model is safe to share between threads, its taggers and lattices are not.
-std::shared_ptr<MeCab::Model> sharedModel(const QString& dictionary,
-                                          const QString& userDictionary) {
-    static std::mutex mutex;
-    static QMap<std::pair<QString, QString>, std::shared_ptr<MeCab::Model>> models;
-    std::lock_guard lock(mutex);
-    const std::pair key(dictionary, userDictionary);
-    if (auto found = models.constFind(key); found != models.constEnd())
-        return *found;
-    // The resource file is /dev/null so that no mecabrc changes the dictionary or the output.
-    QByteArray folder = dictionary.toLocal8Bit(), user = userDictionary.toLocal8Bit();
-    char program[] = "fumikura-proofread", rcOption[] = "-r", rcFile[] = "/dev/null",
-         dicOption[] = "-d", userOption[] = "-u";
-    char* argv[] = {program, rcOption, rcFile, dicOption, folder.data(), userOption, user.data()};
-    std::shared_ptr<MeCab::Model> model(MeCab::createModel(user.isEmpty() ? 5 : 7, argv));
-    if (!model)
-        throw Failure(
-            QStringLiteral("校正に使う辞書（%1）を読み込めませんでした。").arg(dictionary));
-    const MeCab::DictionaryInfo* info = model->dictionary_info();
-    const std::string_view charset = info && info->charset ? info->charset : "";
-    if (charset != "UTF-8" && charset != "utf-8" && charset != "utf8")
-        throw Failure(QStringLiteral("校正に使う辞書（%1）の文字コードが UTF-8 ではありません。")
-                          .arg(dictionary));
-    models.insert(key, model);
-    return model;
-}
 
 QString field(std::string_view f) {
     return f == "*" ? QString() : QString::fromUtf8(f.data(), qsizetype(f.size()));
@@ -68,8 +39,10 @@ bool endsSentence(QChar c) {
 } // namespace
 
 Analyzer::Analyzer(const QString& dictionary, const QString& userDictionary)
-    : model_(sharedModel(dictionary, userDictionary)), tagger_(model_->createTagger()),
-      lattice_(model_->createLattice()) {
+    : model_(sharedMecabModel(
+          dictionary, userDictionary,
+          {QStringLiteral("校正に使う辞書"), QStringLiteral("校正に使う追加辞書")})),
+      tagger_(model_->createTagger()), lattice_(model_->createLattice()) {
     if (!tagger_ || !lattice_)
         throw Failure(QStringLiteral("文の校正を始められませんでした。"));
 }

@@ -1,54 +1,18 @@
 #include "MecabReading.h"
 
 #include "Failure.h"
+#include "MecabModel.h"
 #include "ReadingRules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <mecab.h>
-#include <mutex>
 #include <string_view>
 
 namespace fumikura {
 
 namespace {
-
-// The loaded dictionaries, one per folder and user dictionary, kept for the life of the process.
-std::shared_ptr<MeCab::Model> sharedModel(const QString& dictionary,
-                                          const QString& userDictionary) {
-    static std::mutex mutex;
-    static QMap<std::pair<QString, QString>, std::shared_ptr<MeCab::Model>> models;
-    std::lock_guard lock(mutex);
-    const std::pair key(dictionary, userDictionary);
-    if (auto found = models.constFind(key); found != models.constEnd())
-        return *found;
-
-    // The resource file is /dev/null so that no mecabrc, the system's or the user's, changes the
-    // dictionary or the output: the dictionaries are the ones named here.
-    QByteArray folder = dictionary.toLocal8Bit(), user = userDictionary.toLocal8Bit();
-    char program[] = "fumikura", rcOption[] = "-r", rcFile[] = "/dev/null", dicOption[] = "-d",
-         userOption[] = "-u";
-    char* argv[] = {program, rcOption, rcFile, dicOption, folder.data(), userOption, user.data()};
-    std::shared_ptr<MeCab::Model> model(MeCab::createModel(user.isEmpty() ? 5 : 7, argv));
-    // Which of the two failed: the user dictionary only when the system one loads without it.
-    if (!model && !userDictionary.isEmpty() &&
-        std::unique_ptr<MeCab::Model>(MeCab::createModel(5, argv)))
-        throw Failure(QStringLiteral("読みがなの追加辞書（%1）を読み込めませんでした。"
-                                     "プログラムを入れ直してください。")
-                          .arg(userDictionary));
-    if (!model)
-        throw Failure(
-            QStringLiteral("読みがなの辞書（%1）を読み込めませんでした。").arg(dictionary));
-    const MeCab::DictionaryInfo* info = model->dictionary_info();
-    const std::string_view charset = info && info->charset ? info->charset : "";
-    if (charset != "UTF-8" && charset != "utf-8" && charset != "utf8")
-        throw Failure(QStringLiteral("読みがなの辞書（%1）の文字コードが UTF-8 ではありません。")
-                          .arg(dictionary));
-    models.insert(key, model);
-    return model;
-}
 
 // Where the analyser may cut the text: it never sees white space, and sentences are analysed one
 // at a time so that the lattice of a long text stays small.
@@ -157,7 +121,9 @@ void MecabReadingConverter::open() {
     if (session_)
         throw Failure(QStringLiteral("読みがなの変換はすでに始まっています。"));
     auto session = std::make_unique<Session>();
-    session->model = sharedModel(dictionary_, userDictionary_);
+    session->model =
+        sharedMecabModel(dictionary_, userDictionary_,
+                         {QStringLiteral("読みがなの辞書"), QStringLiteral("読みがなの追加辞書")});
     session->tagger.reset(session->model->createTagger());
     session->lattice.reset(session->model->createLattice());
     if (!session->tagger || !session->lattice)
