@@ -18,19 +18,8 @@ while [ "$(stat -c %s "$work/text" 2>/dev/null || echo 0)" -lt 1048576 ]; do
 done
 echo "text: $(stat -c %s "$work/text") bytes, $(wc -l <"$work/text") lines"
 
-# Median wall time in milliseconds of `runs` runs of a command reading the text.
-median() {
-    local times=()
-    "$@" <"$work/text" >/dev/null # warm the file cache
-    for _ in $(seq "$runs"); do
-        local start end
-        start=$(date +%s%N)
-        "$@" <"$work/text" >/dev/null
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
-}
+# median(): the median wall time of `runs` runs of a command reading the text.
+source "$(dirname "$(realpath "$0")")/median.sh"
 
 mecab_full=$(median mecab -r /dev/null -d "$dictionary")
 mecab_yomi=$(median mecab -r /dev/null -d "$dictionary" -O yomi)

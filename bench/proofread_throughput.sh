@@ -21,19 +21,8 @@ done
 lines=$(wc -l <"$work/text")
 echo "text: $(stat -c %s "$work/text") bytes, $lines lines"
 
-# Median wall time in milliseconds of `runs` runs of a command reading the text.
-median() {
-    local times=()
-    "$@" <"$work/text" >/dev/null # warm the file cache
-    for _ in $(seq "$runs"); do
-        local start end
-        start=$(date +%s%N)
-        "$@" <"$work/text" >/dev/null
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
-}
+# median(): the median wall time of `runs` runs of a command reading the text.
+source "$(dirname "$(realpath "$0")")/median.sh"
 
 mecab=$(median mecab -r /dev/null -d "$dictionary")
 ours=$(median "$build/reading/fumikura-proofread" --today 2025-06-15)
