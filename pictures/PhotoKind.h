@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureLimits.h"
+
 #include <QByteArrayView>
 #include <QSize>
 #include <QString>
@@ -22,19 +24,10 @@ PhotoKind detectPhotoKind(QByteArrayView head);
 // How the kind is named to the user ("JPEG", "PNG", "HEIC"); empty for Other.
 QString photoKindName(PhotoKind kind);
 
-// What a photo file may declare before the shrinking decodes any pixel of it. The same bounds as
-// the preview's (a file is read whole, a decoded picture takes 4 bytes a pixel), so that a file
-// the preview refuses is refused here too, and a few bytes that declare a picture of gigabytes
-// are judged from their headers.
-namespace photoLimits {
-inline constexpr qint64 kMaxFileBytes = qint64(128) * 1024 * 1024;
-inline constexpr qint64 kMaxSide = 30000;        // pixels, either way
-inline constexpr qint64 kMaxPixels = 50'000'000; // width × height
-// Scans in one JPEG: each scan of a progressive JPEG makes the decoder pass over the whole picture
-// again, however few bytes it holds. Writers make at most a few dozen.
-inline constexpr int kMaxScans = 100;
-inline constexpr int kAllocationLimitMiB = 400; // what Qt's PNG reader may allocate
-} // namespace photoLimits
+// What a photo file may declare before the shrinking decodes any pixel of it: the preview's
+// bounds, so that a file the preview refuses is refused here too, and a few bytes that declare a
+// picture of gigabytes are judged from their headers.
+namespace photoLimits = pictureLimits;
 
 // Whether a picture of `size` (as its headers declare it) is past photoLimits.
 bool pastPhotoLimits(QSize size);
